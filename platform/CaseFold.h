@@ -1,0 +1,26 @@
+#pragma once
+// Comparison "ignoring letter case": Unicode simple case folding of UTF-8 text (ICU).
+// Pure-ASCII text takes a fast path without ICU, since large name indexes compare with it.
+#include <string>
+#include <string_view>
+
+namespace vaz {
+
+std::string FoldCase(std::string_view utf8);
+// <0, 0, >0 by the folded forms.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+// Root-locale upper-casing.
+std::string UpperCase(std::string_view utf8);
+bool StartsWithText(std::string_view text, std::string_view prefix);
+// Replaces the first occurrence of from (ignoring case) by to; text unchanged when absent
+// or when from is empty.
+std::string ReplaceFirstText(std::string_view text, std::string_view from, std::string_view to);
+
+// Case-insensitive ordering for std::map / std::set keys; transparent for string_view lookups.
+struct TextLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+};
+
+}  // namespace vaz

@@ -1,0 +1,38 @@
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vaz {
+
+std::string SysErrorMessage(int code) {
+  char buffer[256];
+  // The GNU strerror_r may return a static string instead of filling the buffer.
+  const char* text = strerror_r(code, buffer, sizeof buffer);
+  return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
+}
+
+void RaiseLastOSError(const std::string& context) {
+  const int code = errno;
+  std::string message = SysErrorMessage(code);
+  if (!context.empty()) message = context + ": " + message;
+  throw EOSError(code, message);
+}
+
+void RaiseListError(int64_t index) {
+  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+void CheckListIndex(int64_t index, int64_t count) {
+  if (index < 0 || index >= count) RaiseListError(index);
+}
+
+std::string FOpenErrorMessage(const std::string& fileName, int code) {
+  return "Cannot open file \"" + fileName + "\". " + SysErrorMessage(code);
+}
+
+std::string FCreateErrorMessage(const std::string& fileName, int code) {
+  return "Cannot create file \"" + fileName + "\". " + SysErrorMessage(code);
+}
+
+}  // namespace vaz

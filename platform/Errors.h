@@ -1,0 +1,113 @@
+#pragma once
+// The run-time error classes every layer raises and catches. Messages are plain English texts;
+// callers format them before raising.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace vaz {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const std::string& Message() const { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+class EVazError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Carries the errno value that caused it.
+class EOSError : public Exception {
+ public:
+  EOSError(int code, std::string message) : Exception(std::move(message)), FErrorCode(code) {}
+  int ErrorCode() const { return FErrorCode; }
+
+ private:
+  int FErrorCode;
+};
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EVazStreamError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EInvalidCast : public Exception {
+ public:
+  EInvalidCast() : Exception("Invalid class typecast") {}
+  using Exception::Exception;
+};
+
+class EAbstractError : public Exception {
+ public:
+  EAbstractError() : Exception("Abstract Error") {}
+  using Exception::Exception;
+};
+
+class ENotImplemented : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EArgumentException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Out of memory") {}
+  using Exception::Exception;
+};
+
+// Carries the result code (an HRESULT) that a library call returned.
+class EOleException : public Exception {
+ public:
+  EOleException(int32_t code, std::string message)
+      : Exception(std::move(message)), FErrorCode(code) {}
+  int32_t ErrorCode() const { return FErrorCode; }
+
+ private:
+  int32_t FErrorCode;
+};
+
+// strerror text, thread-safe.
+std::string SysErrorMessage(int code);
+
+// Raises EOSError for the current errno; context, when given, leads the message.
+[[noreturn]] void RaiseLastOSError(const std::string& context = "");
+
+// "List index out of bounds (%d)"
+[[noreturn]] void RaiseListError(int64_t index);
+void CheckListIndex(int64_t index, int64_t count);
+
+// Messages of the file-stream errors, shared by every place that opens files.
+std::string FOpenErrorMessage(const std::string& fileName, int code);
+std::string FCreateErrorMessage(const std::string& fileName, int code);
+
+}  // namespace vaz

@@ -1,0 +1,37 @@
+#pragma once
+// File attributes and times in the form the archive library's Linux build uses.
+#include "platform/FileTime.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vaz {
+
+inline constexpr uint32_t faReadOnly = 0x01;
+inline constexpr uint32_t faHidden = 0x02;
+inline constexpr uint32_t faSysFile = 0x04;
+inline constexpr uint32_t faDirectory = 0x10;
+inline constexpr uint32_t faArchive = 0x20;
+// Set when the high 16 bits hold the POSIX mode.
+inline constexpr uint32_t faUnixExtension = 0x8000;
+
+struct TFileAttributeData {
+  int64_t FileSize = 0;
+  uint32_t Attributes = 0;
+  TFileTime CreationTime = 0;
+  TFileTime LastAccessTime = 0;
+  TFileTime LastWriteTime = 0;
+  uint32_t PosixAttrib = 0;
+};
+
+// Windows bits plus faUnixExtension plus (mode << 16).
+uint32_t AttributesFromMode(uint32_t mode);
+
+// Follows links. False (errno set) when the path cannot be queried.
+bool QueryFileAttributes(const std::string& path, TFileAttributeData& out);
+
+// Null times are left as they are. Creation time cannot be set on Linux.
+bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
+                  bool createIfMissing);
+
+}  // namespace vaz

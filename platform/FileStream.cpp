@@ -1,0 +1,106 @@
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vaz {
+
+namespace {
+
+int OpenFlags(TFileMode mode) {
+  switch (mode) {
+    case TFileMode::fmCreate: return O_CREAT | O_TRUNC | O_RDWR;
+    case TFileMode::fmOpenRead: return O_RDONLY;
+    case TFileMode::fmOpenWrite: return O_WRONLY;
+    case TFileMode::fmOpenReadWrite: return O_RDWR;
+    case TFileMode::fmOpenOrCreateWrite: return O_CREAT | O_WRONLY;
+    case TFileMode::fmOpenOrCreateReadWrite: return O_CREAT | O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
+  const int flags = OpenFlags(mode) | O_CLOEXEC;
+  do {
+    FHandle = ::open(fileName.c_str(), flags, 0666);
+  } while (FHandle < 0 && errno == EINTR);
+  if (FHandle < 0) {
+    const int code = errno;
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code));
+    throw EFOpenError(FOpenErrorMessage(fileName, code));
+  }
+  // A directory opens read-only without complaint but cannot be streamed.
+  struct stat st {};
+  if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR));
+    throw EFOpenError(FOpenErrorMessage(fileName, EISDIR));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int32_t TFileStream::Read(void* buffer, int32_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const ssize_t n = ::read(FHandle, bytes + total, static_cast<size_t>(count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  return total;
+}
+
+int32_t TFileStream::Write(const void* buffer, int32_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const ssize_t n = ::write(FHandle, bytes + total, static_cast<size_t>(count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  return total;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int whence = SEEK_SET;
+  if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
+  if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+  const off_t position = ::lseek(FHandle, offset, whence);
+  if (position < 0) {
+    const int code = errno;
+    throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code));
+  }
+  return position;
+}
+
+int64_t TFileStream::GetSize() {
+  struct stat st {};
+  if (::fstat(FHandle, &st) != 0) return TStream::GetSize();
+  return st.st_size;
+}
+
+void TFileStream::SetSize(int64_t newSize) {
+  int result;
+  do {
+    result = ::ftruncate(FHandle, newSize);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int code = errno;
+    throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " +
+                       SysErrorMessage(code));
+  }
+  if (Position() > newSize) SetPosition(newSize);
+}
+
+}  // namespace vaz

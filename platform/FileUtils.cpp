@@ -1,0 +1,137 @@
+#include "platform/FileUtils.h"
+
+#include "platform/FileAttributes.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace vaz {
+
+namespace {
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool CopyContents(int from, int to) {
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    ssize_t n = ::read(from, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, block.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Copies contents, permission bits and times into an already created file.
+bool CopyInto(int from, int to) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0 || !CopyContents(from, to)) return false;
+  ::fchmod(to, st.st_mode & 07777);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(to, times);
+  return ::fsync(to) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& dir) {
+  if (dir.empty()) return false;
+  const std::string path = ExcludeTrailingPathDelimiter(dir);
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    // Failures are not final here: a parent we may not create can still exist already.
+    ::mkdir(path.substr(0, slash).c_str(), 0777);
+    if (slash == std::string::npos) break;
+  }
+  return DirectoryExists(path);
+}
+
+bool DeleteFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }
+
+bool RemoveDir(const std::string& dir) { return ::rmdir(dir.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace flag: a hard link fails on an existing target too.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
+bool MoveFileReplace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  if (!CopyFile(from, to, false)) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  const int source = OpenRetrying(from.c_str(), O_RDONLY);
+  if (source < 0) return false;
+  // Without failIfExists the copy goes to a fresh name beside the target and replaces it at
+  // the end, so that a failed copy never leaves a damaged target.
+  const std::string target = failIfExists ? to : FreeFileName(to, ".tmp");
+  const int dest = OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (dest < 0) {
+    ::close(source);
+    return false;
+  }
+  bool ok = CopyInto(source, dest);
+  ::close(source);
+  ok = (::close(dest) == 0) && ok;
+  if (ok && !failIfExists) ok = ::rename(target.c_str(), to.c_str()) == 0;
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(target.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
+std::string FreeFileName(const std::string& stem, const std::string& ext) {
+  std::string name = stem + ext;
+  struct stat st {};
+  for (uint64_t k = 1; ::lstat(name.c_str(), &st) == 0; ++k) name = stem + std::to_string(k) + ext;
+  return name;
+}
+
+std::string ProgramFileName() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramDir() { return ExtractFileDir(ProgramFileName()); }
+
+}  // namespace vaz

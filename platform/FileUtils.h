@@ -1,0 +1,51 @@
+#pragma once
+// File operations and path text routines ('/' delimiter, no drive letters).
+#include <string>
+#include <string_view>
+
+namespace vaz {
+
+// --- files and folders (links followed unless said otherwise) ---
+bool FileExists(const std::string& fileName);  // a non-directory
+bool DirectoryExists(const std::string& dir);
+bool IsSymbolicLink(const std::string& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& dir);
+// unlink: a link to a folder loses the link only.
+bool DeleteFile(const std::string& fileName);
+bool RemoveDir(const std::string& dir);
+// Never replaces an existing target.
+bool RenameFile(const std::string& from, const std::string& to);
+// Replaces the target; across file systems copies beside the target first, so a failure
+// leaves the target as it was.
+bool MoveFileReplace(const std::string& from, const std::string& to);
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+// --- path text ---
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+// Keeps a lone "/".
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+std::string ExtractFilePath(std::string_view fileName);  // folder with trailing '/'
+std::string ExtractFileDir(std::string_view fileName);   // folder without it
+std::string ExtractFileName(std::string_view fileName);
+// From the last '.' of the last component on, dot included; "" when none.
+std::string ExtractFileExt(std::string_view fileName);
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
+// Absolute (from the working folder) and canonical.
+std::string ExpandFileName(std::string_view fileName);
+// Lexical: "." dropped, ".." removes the component before it (a leading ".." stays),
+// leading and trailing '/' kept.
+std::string CanonicalPath(std::string_view path);
+// Path from the folder baseName to destName; "." when they are the same.
+std::string ExtractRelativePath(const std::string& baseName, const std::string& destName);
+
+// stem+ext if no such file exists, else stem+"1"+ext, stem+"2"+ext, ... the first free one.
+std::string FreeFileName(const std::string& stem, const std::string& ext);
+
+std::string ProgramFileName();
+std::string ProgramDir();  // no trailing '/'
+
+// Spaces and control characters off both ends.
+std::string TrimBlanks(std::string_view text);
+
+}  // namespace vaz

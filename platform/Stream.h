@@ -1,0 +1,91 @@
+#pragma once
+// Byte streams: the abstract TStream, the pack's TVazStream base, memory and file streams.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vaz {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  // Return the number of bytes moved, which may be less than count.
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  // Returns the new position.
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+  virtual int64_t GetSize();
+  virtual void SetSize(int64_t newSize);
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+  // Whole transfers or EStreamError.
+  void ReadBuffer(void* buffer, int32_t count);
+  void WriteBuffer(const void* buffer, int32_t count);
+
+  // count 0 copies the whole source from its start; returns the bytes copied.
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// Base of the streams the archive pack implements itself; its failures are EVazStreamError.
+class TVazStream : public TStream {
+ public:
+  void SetSize(int64_t newSize) override;
+};
+
+class TMemoryStream : public TStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
+  void SetSize(int64_t newSize) override;
+
+  uint8_t* Memory() { return FData.data(); }
+  const uint8_t* Memory() const { return FData.data(); }
+  void Clear();
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+
+ private:
+  std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+enum class TFileMode {
+  fmCreate,                 // created or emptied, read and write
+  fmOpenRead,               // existing file only
+  fmOpenWrite,              // existing file, no truncation
+  fmOpenReadWrite,          // existing file, no truncation
+  fmOpenOrCreateWrite,      // created when missing, no truncation
+  fmOpenOrCreateReadWrite,  // created when missing, no truncation
+};
+
+class TFileStream : public TStream {
+ public:
+  // EFCreateError for the creating modes, EFOpenError for the others.
+  TFileStream(const std::string& fileName, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t GetSize() override;
+  void SetSize(int64_t newSize) override;
+
+  const std::string& FileName() const { return FFileName; }
+  int Handle() const { return FHandle; }
+
+ private:
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+}  // namespace vaz
