@@ -1,0 +1,3 @@
+list(APPEND VAZ_ENGINE_SOURCES
+  bridge/SplitStream.cpp
+)
