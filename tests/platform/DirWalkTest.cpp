@@ -1,0 +1,65 @@
+#include "platform/DirWalk.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileUtils.h"
+
+#include "TempFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace vaz;
+
+using DirWalkTest = TempFolderTest;
+
+TEST_F(DirWalkTest, EnumerateFolderReportsKindsAndLinks) {
+  ASSERT_TRUE(ForceDirectories(Path("d/sub")));
+  WriteText("d/file", "x");
+  ASSERT_EQ(symlink("sub", Path("d/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("gone", Path("d/dangling").c_str()), 0);
+  std::map<std::string, TFindEntry> found;
+  ASSERT_TRUE(EnumerateFolder(Path("d"), [&](const TFindEntry& e) { found[e.Name] = e; }));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_TRUE(found["sub"].Attributes & faDirectory);
+  EXPECT_FALSE(found["sub"].IsSymlink);
+  EXPECT_EQ(found["file"].Attributes & (faDirectory | faArchive), faArchive);
+  EXPECT_TRUE(found["dirlink"].Attributes & faDirectory);
+  EXPECT_TRUE(found["dirlink"].IsSymlink);
+  EXPECT_TRUE(found["dangling"].IsSymlink);
+  EXPECT_FALSE(found["dangling"].Attributes & faDirectory);
+  EXPECT_FALSE(EnumerateFolder(Path("missing"), [](const TFindEntry&) { FAIL(); }));
+}
+
+TEST_F(DirWalkTest, WalkIsDepthFirstAndSkipsLinkLoops) {
+  ASSERT_TRUE(ForceDirectories(Path("root/a/a1/a11")));
+  ASSERT_TRUE(ForceDirectories(Path("root/a/a2")));
+  ASSERT_TRUE(ForceDirectories(Path("root/.hidden")));
+  WriteText("root/a/file", "x");
+  ASSERT_EQ(symlink("..", Path("root/a/a1/up").c_str()), 0);
+  std::vector<std::string> visited;
+  WalkDirectoryTree(Path("root/./a/.."), [&](const std::string& d) { visited.push_back(d); });
+  const std::string root = Path("root/");
+  ASSERT_EQ(visited.size(), 6u);
+  EXPECT_EQ(visited[0], root);
+  // Each folder comes before its subfolders and a subtree is finished before its sibling.
+  auto at = [&](const std::string& d) {
+    return std::find(visited.begin(), visited.end(), root + d) - visited.begin();
+  };
+  for (const char* d : {"a/", "a/a1/", "a/a1/a11/", "a/a2/", ".hidden/"}) EXPECT_LT(at(d), 6) << d;
+  EXPECT_LT(at("a/"), at("a/a1/"));
+  EXPECT_LT(at("a/a1/"), at("a/a1/a11/"));
+  const bool a1First = at("a/a1/") < at("a/a2/");
+  EXPECT_EQ(a1First, at("a/a1/a11/") < at("a/a2/"));
+}
+
+TEST_F(DirWalkTest, UnreadableFoldersAreSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_TRUE(ForceDirectories(Path("r/closed/inner")));
+  ASSERT_EQ(chmod(Path("r/closed").c_str(), 0), 0);
+  std::vector<std::string> visited;
+  WalkDirectoryTree(Path("r"), [&](const std::string& d) { visited.push_back(d); });
+  chmod(Path("r/closed").c_str(), 0755);
+  EXPECT_EQ(visited, std::vector<std::string>{Path("r/")});
+}

@@ -1,0 +1,121 @@
+#include "platform/Errors.h"
+#include "platform/FileUtils.h"
+#include "platform/Stream.h"
+
+#include "TempFolder.h"
+
+#include <sys/stat.h>
+
+using namespace vaz;
+
+using FileStreamTest = TempFolderTest;
+
+TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
+  WriteText("f", "old contents");
+  {
+    TFileStream s(Path("f"), TFileMode::fmCreate);
+    EXPECT_EQ(s.GetSize(), 0);
+    s.WriteBuffer("new", 3);
+    s.SetPosition(0);
+    char back[3];
+    s.ReadBuffer(back, 3);
+    EXPECT_EQ(std::string(back, 3), "new");
+    EXPECT_EQ(s.FileName(), Path("f"));
+    EXPECT_GE(s.Handle(), 0);
+  }
+  EXPECT_EQ(ReadText("f"), "new");
+}
+
+TEST_F(FileStreamTest, NewFilesFollowTheUmask) {
+  const mode_t old = umask(027);
+  { TFileStream s(Path("f"), TFileMode::fmCreate); }
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileStreamTest, OpeningModesForMissingFiles) {
+  struct Case {
+    TFileMode Mode;
+    bool Creates;
+  };
+  for (const Case& c : {Case{TFileMode::fmOpenRead, false}, Case{TFileMode::fmOpenWrite, false},
+                        Case{TFileMode::fmOpenReadWrite, false},
+                        Case{TFileMode::fmOpenOrCreateWrite, true},
+                        Case{TFileMode::fmOpenOrCreateReadWrite, true}}) {
+    const std::string name = Path("missing");
+    if (c.Creates) {
+      { TFileStream s(name, c.Mode); }
+      EXPECT_TRUE(FileExists(name));
+      DeleteFile(name);
+    } else {
+      EXPECT_THROW(TFileStream(name, c.Mode), EFOpenError);
+      EXPECT_FALSE(FileExists(name));
+    }
+  }
+}
+
+TEST_F(FileStreamTest, WritingModesKeepTheRest) {
+  for (TFileMode mode : {TFileMode::fmOpenWrite, TFileMode::fmOpenReadWrite,
+                         TFileMode::fmOpenOrCreateWrite, TFileMode::fmOpenOrCreateReadWrite}) {
+    WriteText("f", "abcdef");
+    {
+      TFileStream s(Path("f"), mode);
+      s.WriteBuffer("XY", 2);
+    }
+    EXPECT_EQ(ReadText("f"), "XYcdef");
+  }
+}
+
+TEST_F(FileStreamTest, ReadOnlyCannotWriteAndReadsToTheEnd) {
+  WriteText("f", "hello");
+  TFileStream s(Path("f"), TFileMode::fmOpenRead);
+  EXPECT_THROW(s.WriteBuffer("x", 1), EStreamError);
+  char buffer[16];
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 5);
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 0);
+  s.SetPosition(1);
+  EXPECT_THROW(s.ReadBuffer(buffer, 5), EStreamError);
+}
+
+TEST_F(FileStreamTest, SeekAndSetSize) {
+  TFileStream s(Path("f"), TFileMode::fmCreate);
+  s.WriteBuffer("0123456789", 10);
+  EXPECT_EQ(s.Seek(-3, TSeekOrigin::soEnd), 7);
+  EXPECT_EQ(s.Seek(1, TSeekOrigin::soCurrent), 8);
+  s.SetSize(4);
+  EXPECT_EQ(s.GetSize(), 4);
+  EXPECT_EQ(s.Position(), 4);
+  s.SetSize(100);
+  EXPECT_EQ(s.GetSize(), 100);
+  EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+}
+
+TEST_F(FileStreamTest, ErrorsNameTheFileAndTheCause) {
+  try {
+    TFileStream s(Path("no/such/dir/f"), TFileMode::fmCreate);
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), FCreateErrorMessage(Path("no/such/dir/f"), ENOENT));
+  }
+  EXPECT_THROW(TFileStream(Dir, TFileMode::fmOpenRead), EFOpenError);
+}
+
+TEST_F(FileStreamTest, CopyFromWholeSourceOrCount) {
+  TMemoryStream source;
+  std::string data(200000, 'x');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  source.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+  {
+    TFileStream s(Path("f"), TFileMode::fmCreate);
+    // Count 0 means everything, from the start, whatever the source position.
+    EXPECT_EQ(s.CopyFrom(source, 0), 200000);
+    source.SetPosition(10);
+    EXPECT_EQ(s.CopyFrom(source, 5), 5);
+  }
+  EXPECT_EQ(ReadText("f"), data + data.substr(10, 5));
+  source.SetPosition(source.GetSize() - 1);
+  TMemoryStream target;
+  EXPECT_THROW(target.CopyFrom(source, 2), EStreamError);
+}
