@@ -1,0 +1,146 @@
+#include "sevenzip/Library.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "sevenzip/PropIds.h"
+
+namespace vaz {
+
+namespace {
+
+constexpr const char* kModuleName = "7z.so";
+
+struct TLoaderState {
+  std::mutex Lock;
+  // Set last, with release order, so that a reader who sees it also sees the functions.
+  std::atomic<bool> Loaded{false};
+  TSevenzipFunctions Functions{};
+  uint32_t Version = 0;
+  std::string LastError;
+};
+
+TLoaderState& State() {
+  static TLoaderState state;
+  return state;
+}
+
+// Own folder first so that a module shipped beside the program wins over the system's.
+std::vector<std::string> CandidatePaths() {
+  std::vector<std::string> paths;
+  const std::string ownDir = ProgramDir();
+  if (!ownDir.empty()) paths.push_back(ownDir + "/" + kModuleName);
+  paths.push_back(kModuleName);
+  paths.push_back("/usr/lib/p7zip/7z.so");
+  paths.push_back("/usr/lib/7zip/7z.so");
+  return paths;
+}
+
+template <class F>
+void LookUp(void* module, const char* name, F& function, std::string& missing) {
+  function = reinterpret_cast<F>(::dlsym(module, name));
+  if (!function) missing += missing.empty() ? name : std::string(", ") + name;
+}
+
+std::string LastDlError() {
+  const char* text = ::dlerror();
+  return text ? text : "unknown loader error";
+}
+
+// Opens one candidate and fills functions; on failure closes it again and says why.
+bool TryModule(const std::string& path, TSevenzipFunctions& functions, uint32_t& version, std::string& reason) {
+  ::dlerror();
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    reason = LastDlError();
+    return false;
+  }
+
+  // The layout decides whether any further call is safe, so it is checked before the rest.
+  TSevenzipFunctions found{};
+  std::string missing;
+  LookUp(module, "GetModuleProp", found.GetModuleProp, missing);
+  missing.clear();  // its absence is a layout verdict, not a missing function
+  PROPVARIANT layout{};
+  HRESULT layoutResult = E_NOTIMPL;
+  if (found.GetModuleProp) layoutResult = found.GetModuleProp(NModulePropID::kInterfaceType, &layout);
+  if (!HasCurrentInterfaceLayout(found.GetModuleProp != nullptr, layoutResult, layout)) {
+    ::dlclose(module);
+    reason = "old interface layout (virtual destructor)";
+    return false;
+  }
+
+  LookUp(module, "CreateObject", found.CreateObject, missing);
+  LookUp(module, "GetHandlerProperty2", found.GetHandlerProperty2, missing);
+  LookUp(module, "GetHandlerProperty", found.GetHandlerProperty, missing);
+  LookUp(module, "GetMethodProperty", found.GetMethodProperty, missing);
+  LookUp(module, "GetNumberOfFormats", found.GetNumberOfFormats, missing);
+  LookUp(module, "GetNumberOfMethods", found.GetNumberOfMethods, missing);
+  LookUp(module, "SetLargePageMode", found.SetLargePageMode, missing);
+  LookUp(module, "SysAllocString", found.SysAllocString, missing);
+  LookUp(module, "SysAllocStringLen", found.SysAllocStringLen, missing);
+  LookUp(module, "SysAllocStringByteLen", found.SysAllocStringByteLen, missing);
+  LookUp(module, "SysFreeString", found.SysFreeString, missing);
+  LookUp(module, "SysStringLen", found.SysStringLen, missing);
+  LookUp(module, "SysStringByteLen", found.SysStringByteLen, missing);
+  LookUp(module, "VariantClear", found.VariantClear, missing);
+  if (!missing.empty()) {
+    ::dlclose(module);
+    reason = "missing function " + missing;
+    return false;
+  }
+
+  PROPVARIANT versionValue{};
+  version = 0;
+  if (found.GetModuleProp(NModulePropID::kVersion, &versionValue) == S_OK && versionValue.vt == VT_UI4)
+    version = versionValue.ulVal;
+  functions = found;
+  return true;
+}
+
+}  // namespace
+
+bool HasCurrentInterfaceLayout(bool exportPresent, HRESULT result, const PROPVARIANT& value) {
+  return exportPresent && result == S_OK && value.vt == VT_UI4 && value.ulVal == 0;
+}
+
+bool LoadSevenzipLibrary() {
+  TLoaderState& state = State();
+  if (state.Loaded.load(std::memory_order_acquire)) return true;
+
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (state.Loaded.load(std::memory_order_relaxed)) return true;
+
+  std::string errors;
+  for (const std::string& path : CandidatePaths()) {
+    std::string reason;
+    if (TryModule(path, state.Functions, state.Version, reason)) {
+      // The handle is kept by the loader for the rest of the process, never closed.
+      state.LastError.clear();
+      state.Loaded.store(true, std::memory_order_release);
+      return true;
+    }
+    if (!errors.empty()) errors += "; ";
+    errors += path + ": " + reason;
+  }
+  state.LastError = std::move(errors);
+  return false;
+}
+
+bool IsSevenzipLibraryLoaded() { return State().Loaded.load(std::memory_order_acquire); }
+
+std::string SevenzipLoadError() {
+  TLoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  return state.LastError;
+}
+
+const TSevenzipFunctions& SevenzipFunctions() { return State().Functions; }
+
+uint32_t SevenzipModuleVersion() { return IsSevenzipLibraryLoaded() ? State().Version : 0; }
+
+}  // namespace vaz
