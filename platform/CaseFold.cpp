@@ -43,11 +43,6 @@ void AppendUnit(std::string& out, char32_t unit) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 template <typename Map>
 std::string MapUnits(std::string_view text, Map map) {
   std::string out;
@@ -60,20 +55,26 @@ std::string MapUnits(std::string_view text, Map map) {
   return out;
 }
 
-std::vector<char32_t> FoldedUnits(std::string_view text) {
-  std::vector<char32_t> units;
-  for (size_t pos = 0; pos < text.size();) {
-    const TUnit unit = NextUnit(text, pos);
-    units.push_back(FoldUnit(unit.Value));
+}  // namespace
+
+bool IsAsciiText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::u32string FoldedCharacters(std::string_view utf8) {
+  std::u32string units;
+  units.reserve(utf8.size());
+  for (size_t pos = 0; pos < utf8.size();) {
+    const TUnit unit = NextUnit(utf8, pos);
+    units += FoldUnit(unit.Value);
     pos += unit.Length;
   }
   return units;
 }
 
-}  // namespace
-
 std::string FoldCase(std::string_view utf8) {
-  if (IsAscii(utf8)) {
+  if (IsAsciiText(utf8)) {
     std::string out(utf8);
     for (char& c : out) c = AsciiLower(c);
     return out;
@@ -103,12 +104,12 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  if (IsAscii(a) && IsAscii(b) && a.size() != b.size()) return false;
+  if (IsAsciiText(a) && IsAsciiText(b) && a.size() != b.size()) return false;
   return CompareText(a, b) == 0;
 }
 
 std::string UpperCase(std::string_view utf8) {
-  if (IsAscii(utf8)) {
+  if (IsAsciiText(utf8)) {
     std::string out(utf8);
     for (char& c : out)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -128,14 +129,14 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
 
 std::string ReplaceFirstText(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
-  const std::vector<char32_t> pattern = FoldedUnits(from);
+  const std::u32string pattern = FoldedCharacters(from);
   // Simple folding maps one character to one, so a match is a run of characters of text.
   std::vector<size_t> starts;
-  std::vector<char32_t> units;
+  std::u32string units;
   for (size_t pos = 0; pos < text.size();) {
     const TUnit unit = NextUnit(text, pos);
     starts.push_back(pos);
-    units.push_back(FoldUnit(unit.Value));
+    units += FoldUnit(unit.Value);
     pos += unit.Length;
   }
   starts.push_back(text.size());

@@ -17,6 +17,11 @@ bool StartsWithText(std::string_view text, std::string_view prefix);
 // or when from is empty.
 std::string ReplaceFirstText(std::string_view text, std::string_view from, std::string_view to);
 
+bool IsAsciiText(std::string_view text);
+// The folded text one element per character; a byte that starts no valid UTF-8 sequence
+// becomes 0x110000 + byte, so that it stays distinct from every character.
+std::u32string FoldedCharacters(std::string_view utf8);
+
 // Case-insensitive ordering for std::map / std::set keys; transparent for string_view lookups.
 struct TextLess {
   using is_transparent = void;

@@ -1,5 +1,7 @@
 #include "platform/FileAttributes.h"
 
+#include "platform/PosixIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +18,16 @@ timespec ToTimespec(const statx_timestamp& t) {
   return ts;
 }
 
+void Fill(TFileAttributeData& out, uint32_t mode, int64_t size, const timespec& access,
+          const timespec& write) {
+  out.FileSize = S_ISDIR(mode) ? 0 : size;
+  out.Attributes = AttributesFromMode(mode);
+  out.PosixAttrib = mode;
+  out.LastAccessTime = TimespecToFileTime(access);
+  out.LastWriteTime = TimespecToFileTime(write);
+  out.CreationTime = out.LastWriteTime;
+}
+
 }  // namespace
 
 uint32_t AttributesFromMode(uint32_t mode) {
@@ -25,29 +37,25 @@ uint32_t AttributesFromMode(uint32_t mode) {
 }
 
 bool QueryFileAttributes(const std::string& path, TFileAttributeData& out) {
-  struct statx st {};
+  struct statx sx {};
   if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-              &st) != 0)
-    return false;
-  const bool isDirectory = S_ISDIR(st.stx_mode);
-  out.FileSize = isDirectory ? 0 : static_cast<int64_t>(st.stx_size);
-  out.Attributes = AttributesFromMode(st.stx_mode);
-  out.PosixAttrib = st.stx_mode;
-  out.LastAccessTime = TimespecToFileTime(ToTimespec(st.stx_atime));
-  out.LastWriteTime = TimespecToFileTime(ToTimespec(st.stx_mtime));
-  out.CreationTime = (st.stx_mask & STATX_BTIME) ? TimespecToFileTime(ToTimespec(st.stx_btime))
-                                                 : out.LastWriteTime;
+              &sx) == 0) {
+    Fill(out, sx.stx_mode, static_cast<int64_t>(sx.stx_size), ToTimespec(sx.stx_atime),
+         ToTimespec(sx.stx_mtime));
+    if (sx.stx_mask & STATX_BTIME) out.CreationTime = TimespecToFileTime(ToTimespec(sx.stx_btime));
+    return true;
+  }
+  // Some sandboxes filter statx out; plain stat gives everything but the birth time.
+  if (errno != ENOSYS && errno != EPERM) return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  Fill(out, st.st_mode, static_cast<int64_t>(st.st_size), st.st_atim, st.st_mtim);
   return true;
 }
 
 bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
                   bool createIfMissing) {
-  int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-  if (createIfMissing) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY | (createIfMissing ? O_CREAT : 0));
   timespec times[2];
   times[0] = lastAccess ? FileTimeToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
   times[1] = lastWrite ? FileTimeToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};

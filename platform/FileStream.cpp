@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/PosixIo.h"
 #include "platform/Stream.h"
 
 #include <cerrno>
@@ -25,10 +26,8 @@ int OpenFlags(TFileMode mode) {
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
-  const int flags = OpenFlags(mode) | O_CLOEXEC;
-  do {
-    FHandle = ::open(fileName.c_str(), flags, 0666);
-  } while (FHandle < 0 && errno == EINTR);
+  const int flags = OpenFlags(mode);
+  FHandle = OpenRetrying(fileName.c_str(), flags);
   if (FHandle < 0) {
     const int code = errno;
     if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code));
@@ -48,28 +47,26 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
+// A failing read must not pass for the end of the file (a reader would take a damaged file
+// for a short one), so an OS error with nothing transferred yet is raised with its cause.
 int32_t TFileStream::Read(void* buffer, int32_t count) {
-  auto* bytes = static_cast<char*>(buffer);
-  int32_t total = 0;
-  while (total < count) {
-    const ssize_t n = ::read(FHandle, bytes + total, static_cast<size_t>(count - total));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    total += static_cast<int32_t>(n);
-  }
-  return total;
+  if (count <= 0) return 0;
+  const ssize_t n = ReadFully(FHandle, buffer, static_cast<size_t>(count));
+  if (n < 0) RaiseTransferError("read from");
+  return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  int32_t total = 0;
-  while (total < count) {
-    const ssize_t n = ::write(FHandle, bytes + total, static_cast<size_t>(count - total));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    total += static_cast<int32_t>(n);
-  }
-  return total;
+  if (count <= 0) return 0;
+  const ssize_t n = WriteFully(FHandle, buffer, static_cast<size_t>(count));
+  if (n < 0) RaiseTransferError("write to");
+  return static_cast<int32_t>(n);
+}
+
+void TFileStream::RaiseTransferError(const char* action) const {
+  const int code = errno;
+  throw EStreamError(std::string("Cannot ") + action + " file \"" + FFileName + "\". " +
+                     SysErrorMessage(code));
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {

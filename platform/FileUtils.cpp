@@ -1,6 +1,6 @@
 #include "platform/FileUtils.h"
 
-#include "platform/FileAttributes.h"
+#include "platform/PosixIo.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,27 +15,12 @@ namespace vaz {
 
 namespace {
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 bool CopyContents(int from, int to) {
   std::vector<char> block(64 * 1024);
   for (;;) {
-    ssize_t n = ::read(from, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, block.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+    const ssize_t n = ReadFully(from, block.data(), block.size());
+    if (n <= 0) return n == 0;
+    if (WriteFully(to, block.data(), static_cast<size_t>(n)) != n) return false;
   }
 }
 

@@ -37,7 +37,8 @@ void TStream::WriteBuffer(const void* buffer, int32_t count) {
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   constexpr int32_t kBlockSize = 64 * 1024;
-  if (count == 0) {
+  // Like the classic library: no count means the whole source, from its start.
+  if (count <= 0) {
     source.SetPosition(0);
     count = source.GetSize();
   }

@@ -84,6 +84,8 @@ class TFileStream : public TStream {
   int Handle() const { return FHandle; }
 
  private:
+  [[noreturn]] void RaiseTransferError(const char* action) const;
+
   std::string FFileName;
   int FHandle = -1;
 };

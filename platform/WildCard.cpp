@@ -1,9 +1,8 @@
 #include "platform/WildCard.h"
 
 #include "platform/CaseFold.h"
-#include "platform/Utf.h"
 
-#include <vector>
+#include <cstdint>
 
 namespace vaz {
 
@@ -34,25 +33,11 @@ bool MatchSequences(const Seq& name, const Seq& mask) {
   return m == mask.size();
 }
 
-// Folded text as whole characters, so that '?' takes a character and not a byte.
-std::u32string FoldedCharacters(std::string_view text) {
-  const std::string folded = FoldCase(text);
-  std::u32string out;
-  out.reserve(folded.size());
-  for (size_t pos = 0; pos < folded.size();) out += DecodeUtf8(folded, pos);
-  return out;
-}
-
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  if (IsAscii(name) && IsAscii(mask)) return MatchSequences(FoldCase(name), FoldCase(mask));
+  if (IsAsciiText(name) && IsAsciiText(mask)) return MatchSequences(FoldCase(name), FoldCase(mask));
+  // Per character, so that '?' takes a whole character.
   return MatchSequences(FoldedCharacters(name), FoldedCharacters(mask));
 }
 

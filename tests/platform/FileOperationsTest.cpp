@@ -78,3 +78,21 @@ TEST_F(FileOperationsTest, CopyFileKeepsModeAndHonoursFailIfExists) {
   EXPECT_FALSE(FileExists(Path("dst.tmp")));
   EXPECT_FALSE(FileExists(Path("x.tmp")));
 }
+
+TEST_F(FileOperationsTest, MoveFileReplaceAcrossFileSystems) {
+  // /dev/shm is a separate memory file system on most Linux systems.
+  struct stat shm {}, here {};
+  if (stat("/dev/shm", &shm) != 0 || stat(Dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+      access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second writable file system";
+  char source[] = "/dev/shm/vaz-move-XXXXXX";
+  const int fd = mkstemp(source);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "moved", 5), 5);
+  close(fd);
+  WriteText("target", "old");
+  EXPECT_TRUE(MoveFileReplace(source, Path("target")));
+  EXPECT_EQ(ReadText("target"), "moved");
+  EXPECT_FALSE(FileExists(source));
+  EXPECT_FALSE(FileExists(Path("target.tmp")));
+}

@@ -5,6 +5,9 @@
 #include "TempFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 using namespace vaz;
 
@@ -100,6 +103,18 @@ TEST_F(FileStreamTest, ErrorsNameTheFileAndTheCause) {
     EXPECT_EQ(e.Message(), FCreateErrorMessage(Path("no/such/dir/f"), ENOENT));
   }
   EXPECT_THROW(TFileStream(Dir, TFileMode::fmOpenRead), EFOpenError);
+}
+
+TEST_F(FileStreamTest, TransferErrorsAreNotEndOfFile) {
+  // /dev/full refuses every write with ENOSPC.
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TFileStream full("/dev/full", TFileMode::fmOpenWrite);
+  try {
+    full.Write("x", 1);
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_NE(e.Message().find(SysErrorMessage(ENOSPC)), std::string::npos) << e.Message();
+  }
 }
 
 TEST_F(FileStreamTest, CopyFromWholeSourceOrCount) {

@@ -1,0 +1,15 @@
+#pragma once
+// Thin wrappers over POSIX calls that may be interrupted by signals.
+#include <sys/types.h>
+
+namespace vaz {
+
+// open(2) with O_CLOEXEC, retried on EINTR; -1 with errno set on failure.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0666);
+
+// Moves as many bytes as possible, retrying interrupted and partial calls. Returns the bytes
+// moved, or -1 (errno set) when the first call fails; a later failure ends with the bytes moved.
+ssize_t ReadFully(int fd, void* buffer, size_t count);
+ssize_t WriteFully(int fd, const void* buffer, size_t count);
+
+}  // namespace vaz
