@@ -13,13 +13,15 @@ int64_t TStream::GetSize() {
   return size;
 }
 
-void TStream::SetSize(int64_t) { throw EStreamError("Stream size cannot be changed"); }
+void TStream::SetSize(int64_t) { RaiseStreamError("Stream size cannot be changed"); }
+
+void TStream::RaiseStreamError(const std::string& message) { throw EStreamError(message); }
 
 void TStream::ReadBuffer(void* buffer, int32_t count) {
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (count > 0) {
     const int32_t done = Read(bytes, count);
-    if (done <= 0) throw EStreamError("Stream read error");
+    if (done <= 0) RaiseStreamError("Stream read error");
     bytes += done;
     count -= done;
   }
@@ -29,7 +31,7 @@ void TStream::WriteBuffer(const void* buffer, int32_t count) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (count > 0) {
     const int32_t done = Write(bytes, count);
-    if (done <= 0) throw EStreamError("Stream write error");
+    if (done <= 0) RaiseStreamError("Stream write error");
     bytes += done;
     count -= done;
   }
@@ -53,6 +55,6 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   return copied;
 }
 
-void TVazStream::SetSize(int64_t) { throw EVazStreamError("Stream size cannot be changed"); }
+void TVazStream::RaiseStreamError(const std::string& message) { throw EVazStreamError(message); }
 
 }  // namespace vaz

@@ -30,12 +30,17 @@ class TStream {
 
   // count 0 copies the whole source from its start; returns the bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // Every failure of the generic stream routines goes through here, so that a family of
+  // streams can raise its own error class.
+  [[noreturn]] virtual void RaiseStreamError(const std::string& message);
 };
 
 // Base of the streams the archive pack implements itself; its failures are EVazStreamError.
 class TVazStream : public TStream {
- public:
-  void SetSize(int64_t newSize) override;
+ protected:
+  [[noreturn]] void RaiseStreamError(const std::string& message) override;
 };
 
 class TMemoryStream : public TStream {

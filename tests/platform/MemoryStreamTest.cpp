@@ -50,5 +50,7 @@ TEST(VazStream, SizeChangeRaisesItsOwnError) {
     int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
   } fixed;
   EXPECT_THROW(fixed.SetSize(1), EVazStreamError);
-  EXPECT_THROW(fixed.WriteBuffer("x", 1), EStreamError);
+  EXPECT_THROW(fixed.WriteBuffer("x", 1), EVazStreamError);
+  char c;
+  EXPECT_THROW(fixed.ReadBuffer(&c, 1), EVazStreamError);
 }
