@@ -17,6 +17,8 @@ TEST(FileTime, ConversionsBothWays) {
   EXPECT_EQ(old.tv_nsec, 999999500);
   EXPECT_EQ(TimespecToFileTime(old), kUnixEpochFileTime - 5);
   EXPECT_EQ(TimespecToFileTime(timespec{-20000000000LL, 0}), 0u);
+  EXPECT_EQ(TimespecToFileTime(timespec{INT64_MAX, 0}), UINT64_MAX);
+  EXPECT_EQ(FileTimeToTimespec(UINT64_MAX).tv_sec, 1844674407370LL - 11644473600LL);
   EXPECT_GT(NowFileTime(), 133000000000000000ULL);
   EXPECT_EQ(FileTimeLow(0x1122334455667788ULL), 0x55667788u);
   EXPECT_EQ(FileTimeHigh(0x1122334455667788ULL), 0x11223344u);
