@@ -1,0 +1,15 @@
+#include "blankform/Unit1.h"
+
+#include "ui_Unit1.h"
+
+namespace vaz {
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FUi(std::make_unique<Ui::TForm1>()) {
+  FUi->setupUi(this);
+}
+
+TForm1::~TForm1() = default;
+
+}  // namespace vaz
