@@ -38,7 +38,7 @@ class TVazByteSet {
 
   friend constexpr bool operator==(TVazByteSet, TVazByteSet) = default;
 
- private:
+  // Public so that a set is a structural type and can be a template argument.
   uint8_t FBits = 0;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// What every format class adds to its 7-Zip base: the row of the format table it stands for
+// and its settings. The class-level facts go into the class descriptor (FormatClasses.cpp);
+// here are the instance parts: defaults, the answers to option queries and the busy guard of
+// the setters, which depends on the kind of archive.
+#include <type_traits>
+
+#include "engine/formats/FormatSettings.h"
+#include "engine/formats/FormatTable.h"
+#include "engine/model/ArchiveClass.h"
+#include "engine/model/CompressArchive.h"
+#include "engine/model/DecompressArchive.h"
+#include "engine/model/UpdateArchive.h"
+
+namespace vaz {
+
+template <class Base, const TVazFormatEntry& Format, class Settings>
+class TVazFormatArchive : public Base, public Settings {
+ public:
+  static constexpr const TVazFormatEntry& FormatEntry = Format;
+
+  void InitializeDefaults() override {
+    Base::InitializeDefaults();
+    Settings::InitializeSettingDefaults();
+  }
+
+  void* QueryOptionInterface(const TGUID& IID) override {
+    if (void* option = Settings::QueryOptionSet(IID)) return option;
+    return Base::QueryOptionInterface(IID);
+  }
+
+ protected:
+  TVazFormatArchive() = default;
+
+  // An update archive is also a compress archive, so it is tested first.
+  void GuardSettingChange() override {
+    if constexpr (std::is_base_of_v<TVazUpdateArchive, Base>) {
+      this->GuardNotCompressing();
+      this->GuardNotDecompressing();
+    } else if constexpr (std::is_base_of_v<TVazDecompressArchive, Base>) {
+      this->GuardNotDecompressing();
+    } else {
+      static_assert(std::is_base_of_v<TVazCompressArchive, Base>, "a format class reads, writes or updates");
+      this->GuardNotCompressing();
+    }
+  }
+};
+
+// The class-level facts of a format row, written into a descriptor.
+void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format);
+
+}  // namespace vaz
