@@ -1,0 +1,39 @@
+#include "engine/bridge/SevenzipHandler.h"
+
+#include "engine/bridge/FormatSignature.h"
+#include "engine/model/Errors.h"
+#include "sevenzip/Library.h"
+
+namespace vaz {
+
+void RequireSevenzipLibrary() {
+  if (!LoadSevenzipLibrary()) throw EVazCompressionError("Sevenzip: Failed to load 7z.dll");
+}
+
+std::string HandlerFailureMessage(const char* MessageFormat, const TGUID& ClassId) {
+  std::string message = MessageFormat;
+  const size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, GUIDToString(ClassId));
+  return message;
+}
+
+template <class I>
+TComPtr<I> CreateSevenzipHandler(const TGUID& ClassId, const char* MessageFormat) {
+  RequireSevenzipLibrary();
+  TComPtr<I> handler;
+  const HRESULT result = SevenzipFunctions().CreateObject(&ClassId, &I::IID, handler.PutVoid());
+  if (result != S_OK || !handler) {
+    handler.Reset();
+    throw EVazCompressionError(HandlerFailureMessage(MessageFormat, ClassId));
+  }
+  return handler;
+}
+
+template TComPtr<IInArchive> CreateSevenzipHandler<IInArchive>(const TGUID&, const char*);
+template TComPtr<IOutArchive> CreateSevenzipHandler<IOutArchive>(const TGUID&, const char*);
+
+TDynByteArray SevenzipClassSignature(const TVazArchiveClassInfo& Class) {
+  return FindFormatSignature(Class.ArchiveCLSID);
+}
+
+}  // namespace vaz

@@ -1,0 +1,45 @@
+#pragma once
+// The update archive whose work the library does: it lists an existing archive, extracts
+// items, drops items from the list and writes the archive out of place, so that the old
+// volumes are replaced only after the library has finished without error. Format classes
+// derive from it and give the handler's class id in their descriptor (ArchiveCLSID).
+#include "engine/model/OutOfPlaceUpdateArchive.h"
+#include "sevenzip/ComPtr.h"
+#include "sevenzip/Interfaces.h"
+
+namespace vaz {
+
+class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
+  VAZ_ARCHIVE_CLASS(TVazSevenzipUpdateArchive)
+
+  ~TVazSevenzipUpdateArchive() override;
+
+  TVazCompressionItemClass ItemClassType() const override;
+  void Compress() override;
+  void ListFiles() override;
+  void ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
+  void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
+  // Drops the item at Index and, for a directory, everything below it ('/'-separated names,
+  // compared ignoring case). EListError for an Index outside the list.
+  void DeleteItem(int32_t Index) override;
+  // Drops the first item named PackedName (ignoring case) and, for a directory, everything
+  // below it; keeps the packed-name index in step.
+  void RemoveItem(const std::string& PackedName) override;
+
+  TGUID ArchiveCLSID() const { return ClassInfo().ArchiveCLSID; }
+  // Created on first use.
+  const TComPtr<IInArchive>& InArchive();
+  // The same handler object seen as a writer, so that unchanged items are copied from the
+  // opened old archive.
+  const TComPtr<IOutArchive>& OutArchive();
+
+ protected:
+  void OpenInArchive();
+
+ private:
+  TComPtr<IInArchive> FInArchive;
+  TComPtr<IOutArchive> FOutArchive;
+  bool FOpened = false;
+};
+
+}  // namespace vaz
