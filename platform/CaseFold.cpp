@@ -83,28 +83,31 @@ std::string FoldCase(std::string_view utf8) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-  // Both prefixes up to the first non-ASCII byte share character boundaries, so the rest
-  // can be folded from there.
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
+  // Character by character without building folded copies: this runs for every comparison
+  // in a large name index.
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 0x80 || cb >= 0x80) {
-      const std::string fa = FoldCase(a.substr(i));
-      const std::string fb = FoldCase(b.substr(i));
-      const int r = fa.compare(fb);
-      return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    const auto cb = static_cast<unsigned char>(b[j]);
+    char32_t fa, fb;
+    if (ca < 0x80 && cb < 0x80) {
+      fa = static_cast<unsigned char>(AsciiLower(static_cast<char>(ca)));
+      fb = static_cast<unsigned char>(AsciiLower(static_cast<char>(cb)));
+      ++i, ++j;
+    } else {
+      const TUnit ua = NextUnit(a, i);
+      const TUnit ub = NextUnit(b, j);
+      fa = FoldUnit(ua.Value);
+      fb = FoldUnit(ub.Value);
+      i += ua.Length, j += ub.Length;
     }
-    const auto la = static_cast<unsigned char>(AsciiLower(static_cast<char>(ca)));
-    const auto lb = static_cast<unsigned char>(AsciiLower(static_cast<char>(cb)));
-    if (la != lb) return la < lb ? -1 : 1;
+    if (fa != fb) return fa < fb ? -1 : 1;
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  if (i == a.size() && j == b.size()) return 0;
+  return i == a.size() ? -1 : 1;
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  if (IsAsciiText(a) && IsAsciiText(b) && a.size() != b.size()) return false;
   return CompareText(a, b) == 0;
 }
 

@@ -7,7 +7,8 @@
 namespace vaz {
 
 std::string FoldCase(std::string_view utf8);
-// <0, 0, >0 by the folded forms.
+// <0, 0, >0: the folded characters compared one by one by code point (bytes that are no
+// UTF-8 after all characters).
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 // Root-locale upper-casing.
