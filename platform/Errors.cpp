@@ -14,7 +14,7 @@ std::string SysErrorMessage(int code) {
 
 void RaiseLastOSError(const std::string& context) {
   const int code = errno;
-  std::string message = SysErrorMessage(code);
+  std::string message = code ? SysErrorMessage(code) : "A call to an OS function failed";
   if (!context.empty()) message = context + ": " + message;
   throw EOSError(code, message);
 }

@@ -28,7 +28,8 @@ bool CopyContents(int from, int to) {
 bool CopyInto(int from, int to) {
   struct stat st {};
   if (::fstat(from, &st) != 0 || !CopyContents(from, to)) return false;
-  ::fchmod(to, st.st_mode & 07777);
+  // Set-id bits are not carried over, as a plain copy does not.
+  ::fchmod(to, st.st_mode & 0777);
   const timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(to, times);
   return ::fsync(to) == 0 || errno == EINVAL;

@@ -18,6 +18,13 @@ TEST(Errors, OSErrorCarriesErrnoAndItsText) {
     EXPECT_STREQ(e.what(), e.Message().c_str());
   }
   EXPECT_EQ(SysErrorMessage(EACCES), std::strerror(EACCES));
+  errno = 0;
+  try {
+    RaiseLastOSError();
+    FAIL();
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message(), "A call to an OS function failed");
+  }
 }
 
 TEST(Errors, HierarchyAndFixedMessages) {
