@@ -1,0 +1,184 @@
+// a: new archives and updates. The update class writes out of place (the old archive stays
+// until the new one is complete); the compress class is used only for a new archive whose
+// settings the update class lacks, and whatever it wrote is removed when it fails.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "vazarc/Engine.h"
+#include "platform/DirWalk.h"
+#include "platform/FileUtils.h"
+#include "vazarc/ArchiveOpening.h"
+#include "vazarc/Commands.h"
+#include "vazarc/ExitCodes.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/Listing.h"
+#include "vazarc/Session.h"
+#include "vazarc/Settings.h"
+#include "vazarc/StoredNames.h"
+
+namespace vaz::cli {
+namespace {
+
+constexpr uint32_t kDirectoryAttribute = 0x10;
+
+class TItemAdder {
+ public:
+  TItemAdder(TVazCompressArchive& archive, TSession& session, std::string ownFile)
+      : FArchive(archive), FSession(session), FOwnFile(std::move(ownFile)) {}
+
+  void AddArgument(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      FSession.Warn("cannot find " + path);
+      return;
+    }
+    const std::string absolute = ExpandFileName(path);
+    if (S_ISDIR(st.st_mode) && AddsContentsOnly(path)) {
+      AddContents(path, absolute, "");
+      return;
+    }
+    const std::string name = StoredName(path);
+    if (S_ISDIR(st.st_mode)) {
+      FArchive.AddDirectory(name, path, false, false);
+      ++FAdded;
+      AddContents(path, absolute, name + "/");
+    } else if (!IsOwnFile(absolute)) {
+      FArchive.AddFile(name, path);
+      ++FAdded;
+    }
+  }
+
+  int64_t Added() const { return FAdded; }
+
+ private:
+  // The archive being written, and its volumes, are never packed into themselves.
+  bool IsOwnFile(const std::string& absolute) const {
+    if (absolute == FOwnFile) return true;
+    return absolute.size() == FOwnFile.size() + 4 && absolute.compare(0, FOwnFile.size(), FOwnFile) == 0 &&
+           absolute[FOwnFile.size()] == '.' &&
+           std::all_of(absolute.end() - 3, absolute.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
+  // Sorted, so that the same folder always gives the same archive.
+  void AddContents(const std::string& dir, const std::string& absoluteDir, const std::string& prefix) {
+    std::vector<TFindEntry> entries;
+    if (!EnumerateFolder(dir, [&](const TFindEntry& e) { entries.push_back(e); })) {
+      FSession.Warn("cannot read the folder " + dir);
+      return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const TFindEntry& a, const TFindEntry& b) { return a.Name < b.Name; });
+    const std::string dirSlash = IncludeTrailingPathDelimiter(dir);
+    const std::string absoluteSlash = IncludeTrailingPathDelimiter(absoluteDir);
+    for (const TFindEntry& e : entries) {
+      const std::string path = dirSlash + e.Name;
+      const std::string name = prefix + e.Name;
+      if (e.Attributes & kDirectoryAttribute) {
+        FArchive.AddDirectory(name, path, false, false);
+        ++FAdded;
+        // A link to a folder is stored as a folder, not entered: links can make cycles.
+        if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
+      } else if (!IsOwnFile(absoluteSlash + e.Name)) {
+        FArchive.AddFile(name, path);
+        ++FAdded;
+      }
+    }
+  }
+
+  TVazCompressArchive& FArchive;
+  TSession& FSession;
+  std::string FOwnFile;
+  int64_t FAdded = 0;
+};
+
+// Names of the volumes that existed before a compress archive ran, so that a failure removes
+// only what it made.
+std::vector<std::string> ExistingVolumes(const TCommandLine& cl) {
+  std::vector<std::string> names;
+  if (cl.VolumeSize == 0) {
+    if (FileExists(cl.Archive)) names.push_back(cl.Archive);
+    return names;
+  }
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = cl.Archive + "." + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
+    if (!FileExists(name)) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+void RemoveWrittenVolumes(TVazCompressArchive& archive, const std::vector<std::string>& before) {
+  std::vector<std::string> written;
+  for (int32_t i = 0; i < archive.VolumeCount(); ++i) written.push_back(archive.Volumes(i).FileName());
+  archive.ClearVolumes();  // closes them
+  for (const std::string& name : written)
+    if (!name.empty() && std::find(before.begin(), before.end(), name) == before.end()) DeleteFile(name);
+}
+
+std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const TWriterClasses& classes,
+                                                  bool exists) {
+  const TCommandLine& cl = session.CommandLine();
+  const bool volumes = cl.VolumeSize > 0;
+  const std::string target = volumes ? VolumeMaskOf(cl.Archive) : cl.Archive;
+  if (exists) {
+    if (!classes.Update)
+      throw EVazCompressionError("the " + FormatLabel(*classes.Compress.Info()) + " format cannot update " +
+                                 cl.Archive + "; remove it first or choose another name");
+    return classes.Update.Create(target, cl.VolumeSize, volumes);
+  }
+  std::unique_ptr<TVazCompressArchive> update, compress;
+  if (classes.Update) {
+    update = classes.Update.Create(target, cl.VolumeSize, volumes);
+    if (MissingSetting(*update, cl).empty()) return update;
+  }
+  if (classes.Compress) {
+    compress = classes.Compress.Create(target, cl.VolumeSize, volumes);
+    if (MissingSetting(*compress, cl).empty() || !update) return compress;
+  }
+  return update;  // ApplySettings names what it lacks
+}
+
+}  // namespace
+
+int RunAdd(TSession& session) {
+  const TCommandLine& cl = session.CommandLine();
+  if (DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
+  const TWriterClasses classes = FindWriterClasses(session);
+  const bool volumes = cl.VolumeSize > 0;
+  const bool exists = FileExists(volumes ? cl.Archive + ".001" : cl.Archive);
+  if (volumes && exists)
+    throw EVazCompressionError("a multi-volume archive cannot be updated; " + cl.Archive +
+                               ".001 exists already");
+
+  std::unique_ptr<TVazCompressArchive> archive = CreateWriter(session, classes, exists);
+  session.Attach(*archive, true);
+  ApplySettings(*archive, cl, !archive->Password().empty());
+  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
+  if (exists) ListArchive(static_cast<TVazUpdateArchive&>(*archive), session, cl.Archive);
+  if (InterruptRequested()) return kExitUserStop;
+
+  TItemAdder adder(*archive, session, ExpandFileName(cl.Archive));
+  for (const std::string& path : cl.Paths) adder.AddArgument(path);
+  if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");
+  if (InterruptRequested()) return kExitUserStop;
+
+  const std::vector<std::string> before = inPlaceWriter ? ExistingVolumes(cl) : std::vector<std::string>{};
+  try {
+    archive->Compress();
+  } catch (...) {
+    if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
+    throw;
+  }
+  session.Progress().Finish();
+  if (InterruptRequested()) {
+    if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
+    return kExitUserStop;
+  }
+  session.Note("Everything is Ok");
+  return session.WarningCount() ? kExitWarning : kExitOK;
+}
+
+}  // namespace vaz::cli

@@ -1,0 +1,126 @@
+#include "vazarc/ArchiveOpening.h"
+
+#include "platform/CaseFold.h"
+#include "platform/FileUtils.h"
+#include "vazarc/CommandLine.h"
+#include "vazarc/Session.h"
+
+namespace vaz::cli {
+namespace {
+
+// The row of the format table of a class, found by the library class id they share.
+const TVazFormatEntry* FormatEntryOf(const TVazArchiveClassInfo& Class) {
+  for (const TVazFormatEntry* entry : FormatEntries())
+    if (entry->ClassId() == Class.ArchiveCLSID) return entry;
+  return nullptr;
+}
+
+// The class of the registry list (Count/At of one kind) whose class id is that of the short
+// name, or a null reference.
+template <class TRef, class TAt>
+TRef FindByClassId(const TGUID& classId, int32_t count, TAt at) {
+  for (int32_t i = 0; i < count; ++i) {
+    TRef ref = at(i);
+    if (ref->ArchiveCLSID == classId) return ref;
+  }
+  return TRef();
+}
+
+const TVazFormatEntry& RequireFormatEntry(const std::string& type) {
+  const TVazFormatEntry* entry = FindFormatEntry(type);
+  if (!entry) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
+  return *entry;
+}
+
+bool EndsWithVolumeOne(const std::string& name) {
+  return name.size() > 4 && SameText(std::string_view(name).substr(name.size() - 4), ".001");
+}
+
+}  // namespace
+
+std::string FormatLabel(const TVazArchiveClassInfo& Class) {
+  if (const TVazFormatEntry* entry = FormatEntryOf(Class)) {
+    std::string_view names = entry->ShortNames;
+    return std::string(names.substr(0, names.find(';')));
+  }
+  return Class.ArchiveName;
+}
+
+std::string VolumeMaskOf(const std::string& archiveName) {
+  std::string mask;
+  for (char c : archiveName) {
+    mask += c;
+    if (c == '%') mask += '%';
+  }
+  return mask + ".%.3d";
+}
+
+std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
+  const TCommandLine& cl = session.CommandLine();
+  TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  const std::string name = ExtractFileName(cl.Archive);
+  TArchiveLocation where{cl.Archive, false};
+  TVazDecompressArchiveClass cls;
+
+  // NAME.001 is the first volume of NAME when NAME itself names a format; a name that says
+  // nothing more is a plain split file.
+  std::string stem;
+  if (EndsWithVolumeOne(cl.Archive)) stem = cl.Archive.substr(0, cl.Archive.size() - 4);
+  if (!cl.Type.empty()) {
+    const TVazFormatEntry& entry = RequireFormatEntry(cl.Type);
+    cls = FindByClassId<TVazDecompressArchiveClass>(entry.ClassId(), registry.DecompressFormatCount(),
+                                                    [&](int32_t i) { return registry.DecompressFormatAt(i); });
+    if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
+    if (!stem.empty() && &entry != &VazSplitFormat) where = {VolumeMaskOf(stem), true};
+  } else {
+    const std::string stemName = ExtractFileName(stem);
+    if (!stem.empty() && !ExtractFileExt(stemName).empty()) {
+      cls = registry.FindDecompressFormat(stemName);
+      if (cls) where = {VolumeMaskOf(stem), true};
+    }
+    if (!cls) cls = registry.FindDecompressFormat(name);
+    if (!cls) throw EVazCompressionError("cannot tell the type of " + cl.Archive + " from its name; use -tTYPE");
+  }
+  const std::string firstFile = where.VolumeMask ? stem + ".001" : where.FileName;
+  if (!FileExists(firstFile)) {
+    if (DirectoryExists(firstFile)) throw EVazCompressionError(firstFile + " is a folder, not an archive");
+    throw EVazCompressionError("cannot find archive " + firstFile);
+  }
+  std::unique_ptr<TVazDecompressArchive> archive = cls.Create(where.FileName, 0, where.VolumeMask);
+  session.Attach(*archive, false);
+  return archive;
+}
+
+TWriterClasses FindWriterClasses(const TSession& session) {
+  const TCommandLine& cl = session.CommandLine();
+  TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  TWriterClasses found;
+  if (!cl.Type.empty()) {
+    const TVazFormatEntry& entry = RequireFormatEntry(cl.Type);
+    found.Update = FindByClassId<TVazUpdateArchiveClass>(entry.ClassId(), registry.UpdateFormatCount(),
+                                                         [&](int32_t i) { return registry.UpdateFormatAt(i); });
+    found.Compress = FindByClassId<TVazCompressArchiveClass>(
+        entry.ClassId(), registry.CompressFormatCount(), [&](int32_t i) { return registry.CompressFormatAt(i); });
+    if (!found.Update && !found.Compress)
+      throw ECommandLineError("the " + cl.Type + " format can only be read, not written");
+    return found;
+  }
+  const std::string name = ExtractFileName(cl.Archive);
+  found.Update = registry.FindUpdateFormat(name);
+  if (found.Update) {
+    // The compress class of the same format, for the settings only it has.
+    found.Compress = FindByClassId<TVazCompressArchiveClass>(
+        found.Update->ArchiveCLSID, registry.CompressFormatCount(),
+        [&](int32_t i) { return registry.CompressFormatAt(i); });
+  } else {
+    found.Compress = registry.FindCompressFormat(name);
+  }
+  if (!found.Update && !found.Compress) {
+    if (registry.FindDecompressFormat(name))
+      throw ECommandLineError("the format of " + cl.Archive + " can only be read, not written");
+    throw ECommandLineError("cannot tell the type of " + cl.Archive + " from its name; use -tTYPE");
+  }
+  return found;
+}
+
+}  // namespace vaz::cli

@@ -1,0 +1,38 @@
+#pragma once
+// From the archive name and -t to the engine's archive class and the name it is created on:
+// the file itself, or a volume mask for a multi-volume archive.
+#include <memory>
+#include <string>
+
+#include "vazarc/Engine.h"
+
+namespace vaz::cli {
+
+class TSession;
+
+struct TArchiveLocation {
+  std::string FileName;     // the file, or the mask when VolumeMask
+  bool VolumeMask = false;
+};
+
+// "zip", or the display name for a format without a short name.
+std::string FormatLabel(const TVazArchiveClassInfo& Class);
+
+// For l, x and t: created on the archive, attached to the session, not yet listed.
+// EVazCompressionError (a fatal error) when the archive is missing or no reader fits;
+// ECommandLineError for an unknown -t.
+std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session);
+
+// The classes that can write the archive: the update class when the format has one (it
+// keeps the old archive until the new one is complete), and the compress class, which offers
+// settings the update class may lack. Either may be null, not both.
+struct TWriterClasses {
+  TVazUpdateArchiveClass Update;
+  TVazCompressArchiveClass Compress;
+};
+TWriterClasses FindWriterClasses(const TSession& session);
+
+// The mask ARCHIVE.%.3d of volumes ARCHIVE.001, ARCHIVE.002 ... ('%' in the name escaped).
+std::string VolumeMaskOf(const std::string& archiveName);
+
+}  // namespace vaz::cli

@@ -1,0 +1,205 @@
+#include "vazarc/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
+namespace vaz::cli {
+namespace {
+
+using TApply = void (*)(TCommandLine&, const std::string& value);
+
+enum class TArgKind {
+  Flag,      // the switch alone: -y
+  Attached,  // the value glued to it: -tzip, -mx=7
+  Separate,  // the value in the next argument or after '=': --password-file FILE
+};
+
+struct TSwitch {
+  std::string_view Name;
+  TArgKind Kind;
+  TApply Apply;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw ECommandLineError(message); }
+
+uint32_t ParseNumber(const std::string& sw, const std::string& text, uint32_t max) {
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max)
+    Fail("bad value for " + sw + ": '" + text + "'");
+  return value;
+}
+
+bool ParseOnOff(const std::string& sw, const std::string& text) {
+  std::string t = text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (t == "on" || t == "+" || t.empty()) return true;
+  if (t == "off" || t == "-") return false;
+  Fail("bad value for " + sw + ": '" + text + "' (on or off)");
+}
+
+std::string RequireValue(const std::string& sw, const std::string& text) {
+  if (text.empty()) Fail(sw + " needs a value");
+  return text;
+}
+
+uint32_t ParseThreads(const std::string& text) {
+  if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
+  if (text == "off") return 1;
+  return ParseNumber("-mmt", text, 1024);
+}
+
+// Longer names come before their prefixes, so the first match is the right one.
+const TSwitch kSwitches[] = {
+    {"--password-file", TArgKind::Separate,
+     [](TCommandLine& c, const std::string& v) { c.PasswordFile = RequireValue("--password-file", v); }},
+    {"--help", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
+    {"-h", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
+    {"-y", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.AssumeYes = true; }},
+    {"-slt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.TechnicalList = true; }},
+    {"-bso0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Quiet = true; }},
+    {"-bsp0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.NoProgress = true; }},
+    {"-p", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) {
+       // The value is not repeated in the message: it may be someone's password.
+       if (!v.empty())
+         Fail("a password is never taken from the command line; use -p alone to be asked for it, "
+              "or --password-file FILE");
+       c.AskPassword = true;
+     }},
+    {"-mmt=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Threads = ParseThreads(v); }},
+    {"-mmt", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Threads = v.empty() ? ParseThreads("on") : ParseThreads(v); }},
+    {"-mx=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Level = ParseNumber("-mx", v, 99); }},
+    {"-mx", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Level = v.empty() ? 9u : ParseNumber("-mx", v, 99); }},
+    {"-mm=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Method = RequireValue("-mm", v); }},
+    {"-mem=", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.EncryptionMethod = RequireValue("-mem", v); }},
+    {"-mhe=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.EncryptHeader = ParseOnOff("-mhe", v); }},
+    {"-mhe", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.EncryptHeader = ParseOnOff("-mhe", v); }},
+    {"-ms=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
+    {"-ms", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
+    {"-t", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Type = RequireValue("-t", v); }},
+    {"-o", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.OutputDir = RequireValue("-o", v); }},
+    {"-v", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.VolumeSize = ParseSize(v); }},
+};
+
+struct TCommandName {
+  std::string_view Name;
+  TCommand Command;
+};
+
+const TCommandName kCommands[] = {
+    {"a", TCommand::Add},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"t", TCommand::Test},
+    {"d", TCommand::Delete},  {"i", TCommand::Info},   {"help", TCommand::Help},
+};
+
+// Returns false when arg is no switch of the table.
+bool ApplySwitch(TCommandLine& cl, const std::vector<std::string>& args, size_t& i) {
+  const std::string& arg = args[i];
+  for (const TSwitch& sw : kSwitches) {
+    if (arg.compare(0, sw.Name.size(), sw.Name) != 0) continue;
+    std::string rest = arg.substr(sw.Name.size());
+    switch (sw.Kind) {
+      case TArgKind::Flag:
+        if (!rest.empty()) continue;
+        sw.Apply(cl, rest);
+        return true;
+      case TArgKind::Attached:
+        sw.Apply(cl, rest);
+        return true;
+      case TArgKind::Separate:
+        if (rest.empty()) {
+          if (i + 1 >= args.size()) Fail(std::string(sw.Name) + " needs a value");
+          sw.Apply(cl, args[++i]);
+          return true;
+        }
+        if (rest[0] != '=') continue;
+        sw.Apply(cl, rest.substr(1));
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int64_t ParseSize(const std::string& text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || text.size() - digits > 1) Fail("bad volume size: '" + text + "'");
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + digits, value);
+  if (ec != std::errc()) Fail("bad volume size: '" + text + "'");
+  int shift = 0;
+  if (digits < text.size()) {
+    switch (std::tolower(static_cast<unsigned char>(text[digits]))) {
+      case 'b': shift = 0; break;
+      case 'k': shift = 10; break;
+      case 'm': shift = 20; break;
+      case 'g': shift = 30; break;
+      default: Fail("bad volume size: '" + text + "' (suffix b, k, m or g)");
+    }
+  }
+  if (value <= 0 || value > (INT64_MAX >> shift)) Fail("bad volume size: '" + text + "'");
+  return value << shift;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  TCommandLine cl;
+  bool haveCommand = false;
+  bool switchesEnded = false;
+  bool helpAsked = false;
+  std::vector<std::string> plain;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!switchesEnded && arg == "--") {
+      switchesEnded = true;
+      continue;
+    }
+    if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
+      if (!ApplySwitch(cl, args, i)) Fail("unknown switch: " + arg);
+      if (cl.Command == TCommand::Help) helpAsked = true;
+      continue;
+    }
+    if (!haveCommand) {
+      auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                             [&](const TCommandName& c) { return c.Name == arg; });
+      if (it == std::end(kCommands)) Fail("unknown command: " + arg);
+      cl.Command = it->Command;
+      haveCommand = true;
+      continue;
+    }
+    plain.push_back(arg);
+  }
+  if (helpAsked || !haveCommand) {
+    cl.Command = TCommand::Help;
+    return cl;
+  }
+  if (cl.Command == TCommand::Help) return cl;
+  if (cl.Command == TCommand::Info) {
+    if (!plain.empty()) Fail("i takes no archive");
+    return cl;
+  }
+  if (plain.empty()) Fail("no archive name given");
+  cl.Archive = plain.front();
+  cl.Paths.assign(plain.begin() + 1, plain.end());
+  switch (cl.Command) {
+    case TCommand::Add:
+      if (cl.Paths.empty()) Fail("a needs at least one file or folder to add");
+      break;
+    case TCommand::Delete:
+      if (cl.Paths.empty()) Fail("d needs at least one item name");
+      break;
+    default:
+      if (!cl.Paths.empty()) Fail("unexpected argument: " + cl.Paths.front());
+  }
+  if (cl.OutputDir && cl.Command != TCommand::Extract) Fail("-o applies to x only");
+  if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
+  if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");
+  return cl;
+}
+
+}  // namespace vaz::cli

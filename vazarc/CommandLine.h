@@ -1,0 +1,48 @@
+#pragma once
+// What the user asked for, parsed from argv. Parsing does no I/O, so that it can be tested on
+// its own; a password is never part of it.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vaz::cli {
+
+enum class TCommand { Add, List, Extract, Test, Delete, Info, Help };
+
+struct TCommandLine {
+  TCommand Command = TCommand::Help;
+  std::string Archive;
+  std::vector<std::string> Paths;  // files to add, or names to delete
+
+  std::string Type;  // -t
+  std::optional<uint32_t> Level;              // -mx
+  std::optional<std::string> Method;          // -mm
+  std::optional<uint32_t> Threads;            // -mmt
+  std::optional<std::string> EncryptionMethod;  // -mem
+  std::optional<bool> EncryptHeader;          // -mhe
+  std::optional<bool> Solid;                  // -ms
+  int64_t VolumeSize = 0;                     // -v, 0: one file
+
+  bool AskPassword = false;   // -p
+  std::string PasswordFile;   // --password-file
+  bool AssumeYes = false;     // -y
+  bool Quiet = false;         // -bso0
+  bool NoProgress = false;    // -bsp0
+  bool TechnicalList = false; // -slt
+  std::optional<std::string> OutputDir;  // -o
+};
+
+// A command line that cannot be run; the message says why.
+class ECommandLineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// "100m" -> 104857600; throws ECommandLineError for anything else.
+int64_t ParseSize(const std::string& text);
+
+}  // namespace vaz::cli

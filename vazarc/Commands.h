@@ -1,0 +1,15 @@
+#pragma once
+// One function per command; each returns its exit code and lets fatal errors through as
+// exceptions, which main turns into exit codes.
+namespace vaz::cli {
+
+class TSession;
+
+int RunAdd(TSession& session);
+int RunList(TSession& session);
+int RunExtract(TSession& session);
+int RunTest(TSession& session);
+int RunDelete(TSession& session);
+int RunFormats(TSession& session);
+
+}  // namespace vaz::cli

@@ -1,0 +1,138 @@
+// x and t share one run: t gives every item a counting sink instead of a file.
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "vazarc/Engine.h"
+#include "platform/FileUtils.h"
+#include "vazarc/ArchiveOpening.h"
+#include "vazarc/Commands.h"
+#include "vazarc/CountingSink.h"
+#include "vazarc/ExitCodes.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/Listing.h"
+#include "vazarc/Password.h"
+#include "vazarc/ProgressMeter.h"
+#include "vazarc/Session.h"
+#include "vazarc/Settings.h"
+
+namespace vaz::cli {
+namespace {
+
+enum class TMode { Extract, Test };
+
+// What the extraction handler decided for each item; written on the library's thread, read
+// after the extraction has returned.
+enum TItemFate : uint8_t { ifNotReached, ifGiven, ifKept };
+
+const char* FailureText(TVazCompressionOperationSuccess result) {
+  switch (result) {
+    case osUnsupportedMethod: return "unsupported method";
+    case osDataError: return "data error";
+    case osCRCError: return "CRC error";
+    default: return "unknown error";
+  }
+}
+
+bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOperation && result != osOK; }
+
+int RunExtraction(TSession& session, TMode mode) {
+  const TCommandLine& cl = session.CommandLine();
+  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
+  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  ApplySettings(*archive, cl, !archive->Password().empty());
+  ListArchive(*archive, session, cl.Archive);
+
+  const int32_t count = archive->ItemCount();
+  bool anyEncrypted = false;
+  for (int32_t i = 0; i < count && !anyEncrypted; ++i) anyEncrypted = archive->Items(i).Encrypted();
+  // Data encrypted under names in the clear: ask now, as the 7z command does, rather than
+  // fail every item.
+  if (anyEncrypted && archive->Password().empty() && isatty(0) && !cl.Quiet) {
+    session.Progress().Finish();
+    TSecret password = PromptPassword(false);
+    archive->SetPassword(password.Text());
+  }
+
+  std::string destination = ExpandFileName(cl.OutputDir.value_or("."));
+  if (mode == TMode::Extract && !DirectoryExists(destination) && !ForceDirectories(destination))
+    throw EVazCompressionError("cannot create the folder " + destination);
+
+  std::vector<TItemFate> fates(static_cast<size_t>(count), ifNotReached);
+  std::vector<int64_t> counted(static_cast<size_t>(count), 0);
+  archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& fileName, TStream*& stream,
+                            bool& ownsStream) {
+    if (index < 0 || index >= count) return false;
+    if (mode == TMode::Test) {
+      fates[static_cast<size_t>(index)] = ifGiven;
+      // No file name: nothing on disk is created, timed or deleted for this item.
+      fileName.clear();
+      stream = new TCountingSink(counted[static_cast<size_t>(index)]);
+      ownsStream = true;
+      return true;
+    }
+    const TVazCompressionItem& item = archive->Items(index);
+    if (!cl.AssumeYes && !item.Directory() && stream == nullptr && FileExists(fileName)) {
+      fates[static_cast<size_t>(index)] = ifKept;
+      // Cleared so that the item's times are not applied to the file that is kept.
+      fileName.clear();
+      return false;
+    }
+    fates[static_cast<size_t>(index)] = ifGiven;
+    return true;
+  });
+
+  try {
+    archive->ExtractAll(destination, mode == TMode::Extract);
+  } catch (const EVazCompressionError&) {
+    // The first failed item; every failure is reported below.
+    if (InterruptRequested()) throw;
+  }
+  session.Progress().Finish();
+  if (InterruptRequested()) return kExitUserStop;
+
+  int64_t files = 0, folders = 0, bytes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TVazCompressionItem& item = archive->Items(i);
+    const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
+    const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : name;
+    const TVazCompressionOperationSuccess result = item.OperationSuccess();
+    const TItemFate fate = fates[static_cast<size_t>(i)];
+    if (Failed(result)) {
+      session.Warn(shown + ": " + FailureText(result) +
+                   (item.Encrypted() ? " (wrong or missing password?)" : ""));
+    } else if (fate == ifKept) {
+      session.Warn(shown + ": kept the existing file (-y replaces it)");
+    } else if (fate == ifNotReached) {
+      if (!name.empty() && ExtractionTargetName(destination, name).empty())
+        session.Warn(shown + ": refused, the name leads outside " + destination);
+      else
+        session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
+    } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
+               counted[static_cast<size_t>(i)] != item.FileSize()) {
+      session.Warn(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
+                   std::to_string(item.FileSize()) + " expected");
+    } else {
+      (item.Directory() ? folders : files) += 1;
+      bytes += item.FileSize();
+    }
+  }
+  const int warnings = session.WarningCount();
+  if (warnings == 0) {
+    session.Note(std::string(mode == TMode::Test ? "Everything is Ok" : "Everything is Ok") + "\n\nFolders: " +
+                 std::to_string(folders) + "\nFiles: " + std::to_string(files) + "\nSize: " +
+                 std::to_string(bytes));
+    return kExitOK;
+  }
+  session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
+               std::to_string(warnings));
+  return kExitWarning;
+}
+
+}  // namespace
+
+int RunExtract(TSession& session) { return RunExtraction(session, TMode::Extract); }
+int RunTest(TSession& session) { return RunExtraction(session, TMode::Test); }
+
+}  // namespace vaz::cli

@@ -1,0 +1,65 @@
+#include <iostream>
+
+#include "vazarc/Engine.h"
+#include "vazarc/ArchiveOpening.h"
+#include "vazarc/Commands.h"
+#include "vazarc/ExitCodes.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/ListFormat.h"
+#include "vazarc/Listing.h"
+#include "vazarc/Session.h"
+
+namespace vaz::cli {
+namespace {
+
+// A single-item container (gzip, bzip2) may hold no name; it then stands for the archive's
+// own name without its extension, as NestedArchiveName works it out.
+std::string DisplayName(const TVazCompressionItem& item) {
+  if (item.ValidProperties().Contains(ipPackedName)) return item.PackedName();
+  try {
+    return item.NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return "";
+  }
+}
+
+TListEntry EntryOf(const TVazCompressionItem& item) {
+  const TVazCompressionItemProperties valid = item.ValidProperties();
+  TListEntry e;
+  e.Path = DisplayName(item);
+  e.Folder = item.Directory();
+  e.Size = item.FileSize();
+  if (valid.Contains(ipPackedSize)) e.PackedSize = item.PackedSize();
+  if (valid.Contains(ipLastWriteTime)) e.Modified = item.LastWriteTime();
+  if (valid.Contains(ipAttributes)) e.Attributes = item.Attributes();
+  if (valid.Contains(ipCRC)) e.CRC = item.CRC();
+  e.Encrypted = item.Encrypted();
+  e.Method = item.Method();
+  return e;
+}
+
+}  // namespace
+
+int RunList(TSession& session) {
+  const TCommandLine& cl = session.CommandLine();
+  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
+  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  ListArchive(*archive, session, cl.Archive);
+  session.Progress().Finish();
+  if (InterruptRequested()) return kExitUserStop;
+
+  std::vector<TListEntry> entries;
+  entries.reserve(static_cast<size_t>(archive->ItemCount()));
+  for (int32_t i = 0; i < archive->ItemCount(); ++i) entries.push_back(EntryOf(archive->Items(i)));
+
+  std::ostream& out = session.Out();
+  out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
+      << "\nType = " << FormatLabel(archive->ClassInfo()) << "\n\n";
+  if (cl.TechnicalList)
+    WriteTechnicalList(out, entries);
+  else
+    WriteListTable(out, entries);
+  return kExitOK;
+}
+
+}  // namespace vaz::cli

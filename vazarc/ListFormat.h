@@ -1,0 +1,37 @@
+#pragma once
+// The text of `l`: the table and the technical (-slt) form. Fed with plain entries rather than
+// archive items, so the layout does not depend on how the engine stores a property.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/FileTime.h"
+
+namespace vaz::cli {
+
+struct TListEntry {
+  std::string Path;
+  bool Folder = false;
+  int64_t Size = 0;
+  std::optional<int64_t> PackedSize;
+  std::optional<TFileTime> Modified;
+  std::optional<uint32_t> Attributes;
+  std::optional<uint32_t> CRC;
+  bool Encrypted = false;
+  std::string Method;
+};
+
+// "YYYY-MM-DD HH:MM:SS" in local time, as the 7z command shows times.
+std::string FormatFileTime(TFileTime time);
+// The five-column table flags: "D...A".
+std::string FormatAttributeColumn(uint32_t attributes);
+// Letters for the Windows bits, then the POSIX mode when the high half holds one: "A -rw-r--r--".
+std::string FormatAttributes(uint32_t attributes);
+std::string FormatCRC(std::optional<uint32_t> crc);
+
+void WriteListTable(std::ostream& out, const std::vector<TListEntry>& entries);
+void WriteTechnicalList(std::ostream& out, const std::vector<TListEntry>& entries);
+
+}  // namespace vaz::cli

@@ -1,0 +1,27 @@
+#pragma once
+// Listing an archive the way every command needs it: a stop, a refused password and a file
+// that is no archive of its format each end with their own message.
+#include <string>
+
+#include "vazarc/Engine.h"
+#include "vazarc/ArchiveOpening.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/Session.h"
+
+namespace vaz::cli {
+
+// A is a decompress or an update archive (both have ListFiles, from different bases).
+template <class A>
+void ListArchive(A& archive, TSession& session, const std::string& name) {
+  try {
+    archive.ListFiles();
+  } catch (const EVazCompressionFalse&) {
+    if (InterruptRequested()) throw;
+    throw EVazCompressionError("cannot open " + name + " as a " + FormatLabel(archive.ClassInfo()) + " archive");
+  }
+  if (session.PasswordRefused())
+    throw EVazCompressionError(name + " is encrypted; give its password with -p or --password-file");
+  // An archive that is not of its format opens as empty in some handlers; the file is not empty.
+}
+
+}  // namespace vaz::cli

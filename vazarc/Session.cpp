@@ -1,0 +1,71 @@
+#include "vazarc/Session.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "vazarc/Engine.h"
+
+namespace vaz::cli {
+
+TSession::TSession(const TCommandLine& commandLine)
+    : FCommandLine(commandLine), FProgress(!commandLine.NoProgress) {}
+
+std::ostream& TSession::Out() { return std::cout; }
+
+void TSession::Note(const std::string& text) {
+  if (FCommandLine.Quiet) return;
+  FProgress.Finish();
+  std::cout << text << '\n';
+}
+
+void TSession::Warn(const std::string& text) {
+  ++FWarnings;
+  FProgress.Finish();
+  std::cout.flush();
+  std::cerr << "vazarc: WARNING: " << text << '\n';
+}
+
+const TSecret* TSession::Password(bool forWriting) {
+  if (!FPasswordAsked) {
+    FPasswordAsked = true;
+    if (!FCommandLine.PasswordFile.empty()) {
+      FPassword = ReadPasswordFile(FCommandLine.PasswordFile);
+    } else if (FCommandLine.AskPassword) {
+      FProgress.Finish();
+      FPassword = PromptPassword(forWriting);
+    }
+  }
+  return FPassword ? &*FPassword : nullptr;
+}
+
+void TSession::Attach(TVazCompressionArchive& archive, bool forWriting) {
+  if (const TSecret* password = Password(forWriting)) archive.SetPassword(password->Text());
+  archive.SetOnProgress([this](TVazCompressionArchive*, int64_t value, int64_t max) { FProgress.Update(value, max); });
+  // An archive whose names are encrypted asks while it is opened. Without -p or a password
+  // file, ask on the terminal when there is one, as the 7z command does.
+  archive.SetOnOpenPassword([this](TVazCompressionArchive*, std::string& password) {
+    if (FPassword) {
+      password = FPassword->Text();
+      return true;
+    }
+    if (!isatty(0)) {
+      FPasswordRefused = true;
+      return false;
+    }
+    try {
+      FProgress.Finish();
+      FPassword = PromptPassword(false);
+      FPasswordAsked = true;
+      password = FPassword->Text();
+      return true;
+    } catch (const EPasswordInterrupted&) {
+      return false;
+    } catch (const EPasswordError&) {
+      FPasswordRefused = true;
+      return false;
+    }
+  });
+}
+
+}  // namespace vaz::cli

@@ -1,0 +1,53 @@
+#pragma once
+// What every command shares: the parsed command line, where messages go, the progress line,
+// the password, and the warnings that decide between exit codes 0 and 1.
+#include <atomic>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "vazarc/CommandLine.h"
+#include "vazarc/Password.h"
+#include "vazarc/ProgressMeter.h"
+
+namespace vaz {
+class TVazCompressionArchive;
+}
+
+namespace vaz::cli {
+
+class TSession {
+ public:
+  explicit TSession(const TCommandLine& commandLine);
+
+  const TCommandLine& CommandLine() const { return FCommandLine; }
+
+  // Listings: always printed.
+  std::ostream& Out();
+  // Informational messages: silenced by -bso0.
+  void Note(const std::string& text);
+  // A problem with one item; the command goes on and ends with exit code 1.
+  void Warn(const std::string& text);
+  int WarningCount() const { return FWarnings.load(); }
+
+  // The password of the command line's source (-p or --password-file), asked for once;
+  // nullopt when neither was given. forWriting asks twice on the terminal.
+  const TSecret* Password(bool forWriting);
+
+  // Progress, cancellation on Ctrl-C and the password request of an encrypted archive.
+  void Attach(TVazCompressionArchive& archive, bool forWriting);
+
+  TProgressMeter& Progress() { return FProgress; }
+  // The archive wanted a password and none could be given.
+  bool PasswordRefused() const { return FPasswordRefused.load(); }
+
+ private:
+  const TCommandLine& FCommandLine;
+  TProgressMeter FProgress;
+  std::atomic<int> FWarnings{0};
+  std::optional<TSecret> FPassword;
+  bool FPasswordAsked = false;
+  std::atomic<bool> FPasswordRefused{false};
+};
+
+}  // namespace vaz::cli

@@ -1,0 +1,120 @@
+#include "vazarc/Settings.h"
+
+#include <algorithm>
+
+#include "vazarc/Engine.h"
+#include "platform/CaseFold.h"
+#include "vazarc/ArchiveOpening.h"
+#include "vazarc/CommandLine.h"
+
+namespace vaz::cli {
+namespace {
+
+struct TMethodName {
+  const char* Name;
+  TVazCompressionMethod Method;
+};
+const TMethodName kMethods[] = {
+    {"Copy", cmCopy},   {"Deflate", cmDeflate}, {"Deflate64", cmDeflate64}, {"BZip2", cmBZip2},
+    {"LZMA", cmLZMA},   {"LZMA2", cmLZMA2},     {"PPMd", cmPPMd},
+};
+
+struct TEncryptionName {
+  const char* Name;
+  TVazEncryptionMethod Method;
+};
+const TEncryptionName kEncryptions[] = {
+    {"ZipCrypto", emZipCrypto}, {"AES128", emAES128}, {"AES192", emAES192}, {"AES256", emAES256},
+};
+
+template <class T, size_t N>
+const T& Lookup(const T (&table)[N], const std::string& name, const char* sw) {
+  for (const T& row : table)
+    if (SameText(row.Name, name)) return row;
+  std::string known;
+  for (const T& row : table) known += std::string(known.empty() ? "" : ", ") + row.Name;
+  throw ECommandLineError(std::string("unknown value for ") + sw + ": '" + name + "' (" + known + ")");
+}
+
+// One -m switch: whether it was given, and which option interface carries it.
+struct TSettingSwitch {
+  const char* Name;
+  bool (*Given)(const TCommandLine&);
+  bool (*Offered)(TVazCompressionArchive&);
+};
+
+template <class I>
+bool Offers(TVazCompressionArchive& a) {
+  return Supports<I>(a) != nullptr;
+}
+
+// Method before level: the level derives passes and dictionary from the method set then.
+const TSettingSwitch kSettingSwitches[] = {
+    {"-mm", [](const TCommandLine& c) { return c.Method.has_value(); }, Offers<IVazArchiveCompressionMethod>},
+    {"-mx", [](const TCommandLine& c) { return c.Level.has_value(); }, Offers<IVazArchiveCompressionLevel>},
+    {"-mmt", [](const TCommandLine& c) { return c.Threads.has_value(); }, Offers<IVazArchiveNumberOfThreads>},
+    {"-mem", [](const TCommandLine& c) { return c.EncryptionMethod.has_value(); }, Offers<IVazArchiveEncryptionMethod>},
+    {"-mhe", [](const TCommandLine& c) { return c.EncryptHeader.has_value(); }, Offers<IVazArchiveEncryptHeader>},
+    {"-ms", [](const TCommandLine& c) { return c.Solid.has_value(); }, Offers<IVazArchiveSolid>},
+};
+
+std::string KindText(TVazCompressionArchive& archive) {
+  switch (archive.ClassInfo().Kind) {
+    case akUpdate: return " when updating";
+    case akDecompress: return " when reading";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::string MissingSetting(TVazCompressionArchive& archive, const TCommandLine& cl) {
+  for (const TSettingSwitch& sw : kSettingSwitches)
+    if (sw.Given(cl) && !sw.Offered(archive)) return sw.Name;
+  return "";
+}
+
+void ApplySettings(TVazCompressionArchive& archive, const TCommandLine& cl, bool havePassword) {
+  std::string missing = MissingSetting(archive, cl);
+  if (!missing.empty())
+    throw ECommandLineError(missing + " is not offered by the " + FormatLabel(archive.ClassInfo()) + " format" +
+                            KindText(archive));
+  if ((cl.EncryptionMethod || cl.EncryptHeader.value_or(false)) && !havePassword)
+    throw ECommandLineError(std::string(cl.EncryptionMethod ? "-mem" : "-mhe") +
+                            " needs a password (-p or --password-file)");
+
+  if (cl.Method) {
+    auto* option = Supports<IVazArchiveCompressionMethod>(archive);
+    TVazCompressionMethod method = Lookup(kMethods, *cl.Method, "-mm").Method;
+    if (!option->GetSupportedCompressionMethods().Contains(method))
+      throw ECommandLineError("-mm=" + *cl.Method + " is not offered by the " + FormatLabel(archive.ClassInfo()) +
+                              " format" + KindText(archive));
+    option->SetCompressionMethod(method);
+  }
+  if (cl.Level) {
+    auto* option = Supports<IVazArchiveCompressionLevel>(archive);
+    if (*cl.Level < option->GetCompressionLevelMin() || *cl.Level > option->GetCompressionLevelMax())
+      throw ECommandLineError("-mx=" + std::to_string(*cl.Level) + " is out of range: the " +
+                              FormatLabel(archive.ClassInfo()) + " format takes levels " +
+                              std::to_string(option->GetCompressionLevelMin()) + " to " +
+                              std::to_string(option->GetCompressionLevelMax()));
+    option->SetCompressionLevel(*cl.Level);
+  }
+  if (cl.Threads) Supports<IVazArchiveNumberOfThreads>(archive)->SetNumberOfThreads(*cl.Threads);
+  if (cl.EncryptionMethod) {
+    auto* option = Supports<IVazArchiveEncryptionMethod>(archive);
+    TVazEncryptionMethod method = Lookup(kEncryptions, *cl.EncryptionMethod, "-mem").Method;
+    if (!option->GetSupportedEncryptionMethods().Contains(method))
+      throw ECommandLineError("-mem=" + *cl.EncryptionMethod + " is not offered by the " +
+                              FormatLabel(archive.ClassInfo()) + " format");
+    option->SetEncryptionMethod(method);
+  }
+  if (cl.EncryptHeader) Supports<IVazArchiveEncryptHeader>(archive)->SetEncryptHeader(*cl.EncryptHeader);
+  if (cl.Solid) {
+    auto* option = Supports<IVazArchiveSolid>(archive);
+    // A block size of 0 makes every file its own block; the default is one block for all.
+    option->SetSolidBlockSize(*cl.Solid ? INT64_C(4294967295) : 0);
+  }
+}
+
+}  // namespace vaz::cli

@@ -1,0 +1,91 @@
+// vazarc: the engine's command line. main only parses, dispatches and turns what went wrong
+// into the exit codes scripts expect.
+#include <iostream>
+#include <new>
+
+#include "vazarc/Engine.h"
+#include "vazarc/CommandLine.h"
+#include "vazarc/Commands.h"
+#include "vazarc/ExitCodes.h"
+#include "vazarc/Help.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/Password.h"
+#include "vazarc/Session.h"
+
+namespace vaz::cli {
+namespace {
+
+int Dispatch(TSession& session) {
+  switch (session.CommandLine().Command) {
+    case TCommand::Add: return RunAdd(session);
+    case TCommand::List: return RunList(session);
+    case TCommand::Extract: return RunExtract(session);
+    case TCommand::Test: return RunTest(session);
+    case TCommand::Delete: return RunDelete(session);
+    case TCommand::Info: return RunFormats(session);
+    case TCommand::Help: break;
+  }
+  WriteHelp(std::cout);
+  return kExitOK;
+}
+
+int Fatal(const std::string& message) {
+  std::cout.flush();
+  std::cerr << "vazarc: ERROR: " << message << '\n';
+  return kExitFatal;
+}
+
+int Stopped() {
+  std::cout.flush();
+  std::cerr << "vazarc: stopped by the user\n";
+  return kExitUserStop;
+}
+
+int Run(const std::vector<std::string>& args) {
+  TCommandLine commandLine;
+  try {
+    commandLine = ParseCommandLine(args);
+  } catch (const ECommandLineError& e) {
+    std::cerr << "vazarc: command line error: " << e.what() << "\n(see vazarc --help)\n";
+    return kExitCommandLine;
+  }
+  TSession session(commandLine);
+  try {
+    int code = Dispatch(session);
+    session.Progress().Finish();
+    if (InterruptRequested()) return Stopped();
+    return code;
+  } catch (const ECommandLineError& e) {
+    session.Progress().Finish();
+    std::cerr << "vazarc: command line error: " << e.what() << '\n';
+    return kExitCommandLine;
+  } catch (const EPasswordInterrupted&) {
+    session.Progress().Finish();
+    return Stopped();
+  } catch (const std::bad_alloc&) {
+    session.Progress().Finish();
+    std::cerr << "vazarc: ERROR: not enough memory\n";
+    return kExitMemory;
+  } catch (const EOutOfMemory&) {
+    session.Progress().Finish();
+    std::cerr << "vazarc: ERROR: not enough memory\n";
+    return kExitMemory;
+  } catch (const std::exception& e) {
+    session.Progress().Finish();
+    // A stop surfaces as whatever the library made of the abort; the user asked for it.
+    if (InterruptRequested()) return Stopped();
+    return Fatal(e.what());
+  }
+}
+
+}  // namespace
+}  // namespace vaz::cli
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  vaz::cli::InstallInterruptHandler();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int code = vaz::cli::Run(args);
+  std::cout.flush();
+  return code;
+}
