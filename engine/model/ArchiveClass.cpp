@@ -1,0 +1,23 @@
+#include "engine/model/ArchiveClass.h"
+
+#include "engine/model/CompressionArchive.h"
+
+namespace vaz {
+
+bool TVazArchiveClassInfo::InheritsFrom(const TVazArchiveClassInfo& Ancestor) const {
+  for (const TVazArchiveClassInfo* c = this; c; c = c->Parent)
+    if (c == &Ancestor) return true;
+  return false;
+}
+
+std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(TStream* Volume0, int64_t AVolumeMaxSize,
+                                                                     bool AOwnVolume) const {
+  return CreateOnStream(Volume0, AVolumeMaxSize, AOwnVolume);
+}
+
+std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(const std::string& VolumeFileName,
+                                                                     int64_t AVolumeMaxSize, bool VolumeMask) const {
+  return CreateOnFile(VolumeFileName, AVolumeMaxSize, VolumeMask);
+}
+
+}  // namespace vaz

@@ -1,0 +1,235 @@
+#include "engine/model/CompressionArchive.h"
+
+#include "engine/model/Errors.h"
+#include "engine/model/ItemPathOps.h"
+#include "platform/Errors.h"
+#include "platform/FileUtils.h"
+
+namespace vaz {
+
+const TVazArchiveClassInfo& TVazCompressionArchive::StaticClassInfo() {
+  static const TVazArchiveClassInfo info = [] {
+    TVazArchiveClassInfo c;
+    c.ClassName = "TVazCompressionArchive";
+    c.Kind = akArchive;
+    c.CreateOnStream = &TVazArchiveFactory<TVazCompressionArchive>::CreateOnStream;
+    c.CreateOnFile = &TVazArchiveFactory<TVazCompressionArchive>::CreateOnFile;
+    return c;
+  }();
+  return info;
+}
+
+TVazCompressionArchive::TVazCompressionArchive() = default;
+TVazCompressionArchive::~TVazCompressionArchive() = default;
+
+void TVazCompressionArchive::ConstructOnStream(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume) {
+  FVolumeMaxSize = AVolumeMaxSize;
+  if (Volume0) {
+    try {
+      AddVolume(Volume0, AVolumeMaxSize, AOwnVolume);
+    } catch (...) {
+      // The volume never reached the list; a stream handed over is still ours to free.
+      if (AOwnVolume && (FVolumes.empty() || FVolumes.back()->FStream != Volume0)) delete Volume0;
+      throw;
+    }
+  }
+  InitializeDefaults();
+}
+
+void TVazCompressionArchive::ConstructOnFile(const std::string& VolumeFileName, int64_t AVolumeMaxSize,
+                                             bool VolumeMask) {
+  FVolumeMaxSize = AVolumeMaxSize;
+  if (VolumeMask)
+    FVolumeFileNameMask = TVazVolumeMask::ParseOrRaise(VolumeFileName);
+  else
+    AddVolume(VolumeFileName, AVolumeMaxSize);
+  InitializeDefaults();
+}
+
+void TVazCompressionArchive::InitializeDefaults() {}
+
+TVazCompressionItemClass TVazCompressionArchive::ItemClassType() const { throw EAbstractError(); }
+
+bool TVazCompressionArchive::SupportsNestedArchive() { return false; }
+
+void* TVazCompressionArchive::QueryOptionInterface(const TGUID&) { return nullptr; }
+
+int32_t TVazCompressionArchive::AddVolume(const std::string& VolumeFileName, int64_t AVolumeMaxSize) {
+  return AddVolume(VolumeFileName, std::string(), AVolumeMaxSize);
+}
+
+int32_t TVazCompressionArchive::AddVolume(const std::string& VolumeFileName, const std::string& TmpVolumeFileName,
+                                          int64_t AVolumeMaxSize) {
+  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeFileName,
+                                                             TmpVolumeFileName, AVolumeMaxSize));
+  return VolumeCount() - 1;
+}
+
+int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, int64_t AVolumeMaxSize, bool AOwnsStream) {
+  return AddVolume(VolumeStream, nullptr, AVolumeMaxSize, AOwnsStream, true);
+}
+
+int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t AVolumeMaxSize,
+                                          bool AOwnsStream, bool AOwnsTmpStream) {
+  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(VolumeStream, TmpVolumeStream, AOwnsStream,
+                                                             AOwnsTmpStream, std::string(), std::string(),
+                                                             AVolumeMaxSize));
+  return VolumeCount() - 1;
+}
+
+void TVazCompressionArchive::ClearItems() {
+  for (const auto& item : FItems) ForgetItem(*item);
+  FItems.clear();
+}
+
+void TVazCompressionArchive::ClearVolumes() { FVolumes.clear(); }
+
+void TVazCompressionArchive::ClearOperationSuccess() {
+  for (auto& item : FItems) item->SetOperationSuccess(osNoOperation);
+}
+
+void TVazCompressionArchive::CheckOperationSuccess() const {
+  for (const auto& item : FItems) {
+    switch (item->OperationSuccess()) {
+      case osNoOperation:
+      case osOK:
+        continue;
+      case osUnsupportedMethod:
+        throw EVazCompressionError("Unsupported method");
+      case osDataError:
+        throw EVazCompressionError("Data error");
+      case osCRCError:
+        throw EVazCompressionError("CRC error");
+      default:
+        throw EVazCompressionError("Unknown error");
+    }
+  }
+}
+
+void TVazCompressionArchive::SelectAll() {
+  for (auto& item : FItems) item->SetSelected(true);
+}
+
+void TVazCompressionArchive::UnselectAll() {
+  for (auto& item : FItems) item->SetSelected(false);
+}
+
+TVazCompressionItem& TVazCompressionArchive::Items(int32_t Index) const {
+  CheckListIndex(Index, ItemCount());
+  return *FItems[static_cast<size_t>(Index)];
+}
+
+TVazCompressionVolume& TVazCompressionArchive::Volumes(int32_t Index) const {
+  CheckListIndex(Index, VolumeCount());
+  return *FVolumes[static_cast<size_t>(Index)];
+}
+
+std::unique_ptr<TStream> TVazCompressionArchive::OpenVolumeStream(const std::string& FileName) {
+  return OpenAccessStream(FileName, VolumeAccess());
+}
+
+std::string TVazCompressionArchive::VolumeMaskName(int32_t Index) const {
+  return FVolumeFileNameMask.Format(Index + FVolumeIndexOffset);
+}
+
+void TVazCompressionArchive::AppendMissingVolumes(int32_t Index) {
+  for (int32_t i = VolumeCount(); i < Index; ++i)
+    FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeMaskName(i),
+                                                               std::string(), FVolumeMaxSize));
+}
+
+TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
+  if (Index == FVolumeIndex) {
+    TStream* current = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FStream : nullptr;
+    if (current) current->SetPosition(0);
+    return current;
+  }
+  TStream* stream = nullptr;
+  bool ownsStream = !FVolumeFileNameMask.Empty();
+  std::string fileName = VolumeMaskName(Index);
+  TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
+  if (volume) {
+    stream = volume->FStream;
+    ownsStream = volume->FOwnsStream;
+    fileName = volume->FFileName;
+  }
+  if (FOnVolume) FOnVolume(this, Index, fileName, stream, ownsStream);
+  if (volume) {
+    // A stream the handler swapped in replaces the volume's; the old one goes as it would.
+    if (stream != volume->FStream && volume->FOwnsStream) delete volume->FStream;
+    volume->FStream = nullptr;
+    // A file the engine opens on its own name is always the engine's to close.
+    if (!stream && (stream = OpenVolumeStream(fileName).release())) ownsStream = true;
+    volume->FFileName = fileName;
+    volume->FStream = stream;
+    volume->FOwnsStream = ownsStream;
+  } else {
+    AppendMissingVolumes(Index);
+    std::unique_ptr<TStream> opened;
+    if (!stream) {
+      opened = OpenVolumeStream(fileName);
+      stream = opened.get();
+    }
+    if (stream) {
+      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(stream, nullptr, opened ? true : ownsStream, true,
+                                                                 fileName, std::string(), FVolumeMaxSize));
+      opened.release();
+    }
+  }
+  FVolumeIndex = Index;
+  return stream;
+}
+
+int64_t TVazCompressionArchive::ProvideVolumeMaxSize(int32_t Index) {
+  if (Index != FVolumeIndex) {
+    TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
+    int64_t size = volume ? volume->FVolumeMaxSize : FVolumeMaxSize;
+    if (FOnVolumeMaxSize) FOnVolumeMaxSize(this, Index, size);
+    if (volume) {
+      volume->FVolumeMaxSize = size;
+    } else {
+      AppendMissingVolumes(Index);
+      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeMaskName(Index),
+                                                                 std::string(), size));
+    }
+  }
+  return Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FVolumeMaxSize : FVolumeMaxSize;
+}
+
+bool TVazCompressionArchive::QueryOpenPassword() { return FOnOpenPassword ? FOnOpenPassword(this, FPassword) : true; }
+
+bool TVazCompressionArchive::NotifyProgress(int64_t Value, int64_t MaxValue) {
+  if (FOnProgress) FOnProgress(this, Value, MaxValue);
+  return !CancelCurrentOperation();
+}
+
+bool TVazCompressionArchive::NotifyRatio(int64_t InSize, int64_t OutSize) {
+  if (FOnRatio) FOnRatio(this, InSize, OutSize);
+  return !CancelCurrentOperation();
+}
+
+std::string TVazCompressionArchive::RebasePath(const std::string& Path, const std::string& OldBase,
+                                               const std::string& NewBase) {
+  return CanonicalPath(IncludeTrailingPathDelimiter(NewBase) + ExtractRelativePath(OldBase, Path));
+}
+
+std::unique_ptr<TVazCompressionItem> TVazCompressionArchive::CreateItem() { return ItemClassType()(this); }
+
+int32_t TVazCompressionArchive::AppendToItemList(std::unique_ptr<TVazCompressionItem> Item) {
+  FItems.push_back(std::move(Item));
+  return ItemCount() - 1;
+}
+
+void TVazCompressionArchive::DeleteFromItemList(int32_t Index) {
+  CheckListIndex(Index, ItemCount());
+  ForgetItem(*FItems[static_cast<size_t>(Index)]);
+  FItems.erase(FItems.begin() + Index);
+}
+
+int32_t TVazCompressionArchive::IndexOfItem(const TVazCompressionItem* Item) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == Item) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace vaz

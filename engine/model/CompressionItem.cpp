@@ -1,0 +1,199 @@
+#include "engine/model/CompressionItem.h"
+
+#include <utility>
+
+#include "engine/model/CompressArchive.h"
+#include "engine/model/Errors.h"
+#include "engine/model/ItemPathOps.h"
+#include "platform/CaseFold.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileUtils.h"
+#include "platform/WildCard.h"
+
+namespace vaz {
+
+TVazCompressionItem::TVazCompressionItem(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+
+TVazCompressionItem::~TVazCompressionItem() {
+  // ReleaseStream without the read guard, which is gone with the derived class by now.
+  if (FOwnsStream || !FFileName.empty()) delete FStream;
+}
+
+bool TVazCompressionItem::PrepareExtraction(int32_t) { return false; }
+
+void TVazCompressionItem::MarkProperty(TVazCompressionItemProperty Property) {
+  FModifiedProperties.Include(Property);
+  FValidProperties.Include(Property);
+}
+
+void TVazCompressionItem::UnmarkProperty(TVazCompressionItemProperty Property) {
+  FModifiedProperties.Exclude(Property);
+  FValidProperties.Exclude(Property);
+}
+
+void TVazCompressionItem::ReleaseStream() {
+  if (FOwnsStream || !FileName().empty()) delete std::exchange(FStream, nullptr);
+}
+
+bool TVazCompressionItem::ApplyFileTimes() {
+  ReleaseStream();
+  if (FFileName.empty()) return false;
+  auto valid = [this](TVazCompressionItemProperty p) { return FValidProperties.Contains(p); };
+  const TFileTime* lastAccess = valid(ipLastAccessTime) ? &FLastAccessTime : nullptr;
+  const TFileTime* lastWrite = valid(ipLastWriteTime)    ? &FLastWriteTime
+                               : valid(ipCreationTime)   ? &FCreationTime
+                               : valid(ipLastAccessTime) ? &FLastAccessTime
+                                                         : nullptr;
+  return SetFileTimes(FFileName, lastAccess, lastWrite, true);
+}
+
+bool TVazCompressionItem::RemoveExtractedFile() {
+  if (FFileName.empty() || !FileExists(FFileName)) return false;
+  return DeleteFile(FFileName);
+}
+
+uint32_t TVazCompressionItem::Attributes() const { return GetGuarded(ipAttributes, FAttributes); }
+void TVazCompressionItem::SetAttributes(uint32_t Value) { SetGuarded(ipAttributes, FAttributes, Value); }
+std::string TVazCompressionItem::Comment() const { return GetGuarded(ipComment, FComment); }
+void TVazCompressionItem::SetComment(std::string Value) { SetGuarded(ipComment, FComment, std::move(Value)); }
+uint32_t TVazCompressionItem::CRC() const { return GetGuarded(ipCRC, FCRC); }
+void TVazCompressionItem::SetCRC(uint32_t Value) { SetGuarded(ipCRC, FCRC, Value); }
+TFileTime TVazCompressionItem::CreationTime() const { return GetGuarded(ipCreationTime, FCreationTime); }
+void TVazCompressionItem::SetCreationTime(TFileTime Value) { SetGuarded(ipCreationTime, FCreationTime, Value); }
+bool TVazCompressionItem::Encrypted() const { return GetGuarded(ipEncrypted, FEncrypted); }
+void TVazCompressionItem::SetEncrypted(bool Value) { SetGuarded(ipEncrypted, FEncrypted, Value); }
+int64_t TVazCompressionItem::FileSize() const { return GetGuarded(ipFileSize, FFileSize); }
+void TVazCompressionItem::SetFileSize(int64_t Value) { SetGuarded(ipFileSize, FFileSize, Value); }
+std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, FGroup); }
+void TVazCompressionItem::SetGroup(std::string Value) { SetGuarded(ipGroup, FGroup, std::move(Value)); }
+std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, FHostOS); }
+void TVazCompressionItem::SetHostOS(std::string Value) { SetGuarded(ipHostOS, FHostOS, std::move(Value)); }
+std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, FHostFS); }
+void TVazCompressionItem::SetHostFS(std::string Value) { SetGuarded(ipHostFS, FHostFS, std::move(Value)); }
+TFileTime TVazCompressionItem::LastAccessTime() const { return GetGuarded(ipLastAccessTime, FLastAccessTime); }
+void TVazCompressionItem::SetLastAccessTime(TFileTime Value) { SetGuarded(ipLastAccessTime, FLastAccessTime, Value); }
+TFileTime TVazCompressionItem::LastWriteTime() const { return GetGuarded(ipLastWriteTime, FLastWriteTime); }
+void TVazCompressionItem::SetLastWriteTime(TFileTime Value) { SetGuarded(ipLastWriteTime, FLastWriteTime, Value); }
+std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, FLink); }
+void TVazCompressionItem::SetLink(std::string Value) { SetGuarded(ipLink, FLink, std::move(Value)); }
+std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, FMethod); }
+void TVazCompressionItem::SetMethod(std::string Value) { SetGuarded(ipMethod, FMethod, std::move(Value)); }
+std::string TVazCompressionItem::PackedName() const { return GetGuarded(ipPackedName, FPackedName); }
+int64_t TVazCompressionItem::PackedSize() const { return GetGuarded(ipPackedSize, FPackedSize); }
+void TVazCompressionItem::SetPackedSize(int64_t Value) { SetGuarded(ipPackedSize, FPackedSize, Value); }
+uint32_t TVazCompressionItem::PosixAttrib() const { return GetGuarded(ipPosixAttrib, FPosixAttrib); }
+void TVazCompressionItem::SetPosixAttrib(uint32_t Value) { SetGuarded(ipPosixAttrib, FPosixAttrib, Value); }
+std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, FUser); }
+void TVazCompressionItem::SetUser(std::string Value) { SetGuarded(ipUser, FUser, std::move(Value)); }
+std::string TVazCompressionItem::FileName() const { return GetGuarded(ipFileName, FFileName); }
+
+bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }
+
+void TVazCompressionItem::SetDirectory(bool Value) {
+  CheckWriteAccess(ipAttributes);
+  FAttributes = Value ? (FAttributes | faDirectory) : (FAttributes & ~faDirectory);
+  MarkProperty(ipAttributes);
+}
+
+TVazCompressionItemKind TVazCompressionItem::Kind() const { return Directory() ? ikDirectory : ikFile; }
+
+std::string TVazCompressionItem::PackedExtension() const {
+  CheckReadAccess(ipPackedExtension);
+  return FPackedName.empty() ? FPackedExtension : ExtractPackedExt(FPackedName);
+}
+
+void TVazCompressionItem::SetPackedExtension(std::string Value) {
+  CheckWriteAccess(ipPackedExtension);
+  if (!Value.empty() && Value.front() != '.') Value.insert(Value.begin(), '.');
+  FPackedExtension = std::move(Value);
+  MarkProperty(ipPackedExtension);
+}
+
+void TVazCompressionItem::SetPackedName(std::string Value) {
+  if (Value == FPackedName) return;
+  CheckWriteAccess(ipPackedName);
+  auto* compressArchive = dynamic_cast<TVazCompressArchive*>(FArchive);
+  if (TVazPackedNameIndex* index = compressArchive ? compressArchive->PackedNames() : nullptr) {
+    // Only an entry of this item moves with it; another item's entry of the same name stays.
+    const auto oldEntry = index->find(FPackedName);
+    if (oldEntry != index->end() && oldEntry->second == this) {
+      const auto clash = index->find(Value);
+      // The item keeps its old name, and its entry, when the new one is taken.
+      if (clash != index->end() && clash != oldEntry) throw EVazCompressionError(DuplicateNameMessage(Value));
+      index->erase(oldEntry);
+      index->emplace(Value, this);
+    }
+  }
+  FPackedName = std::move(Value);
+  MarkProperty(ipPackedName);
+}
+
+void TVazCompressionItem::SetFileName(std::string Value) {
+  CheckWriteAccess(ipFileName);
+  FFileName = std::move(Value);
+  if (FFileName.empty()) {
+    UnmarkProperty(ipFileName);
+    return;
+  }
+  MarkProperty(ipFileName);
+  TFileAttributeData data;
+  if (!FArchive || !QueryFileAttributes(FFileName, data)) return;
+  SetFileSize(data.FileSize);
+  SetAttributes(data.Attributes);
+  SetCreationTime(data.CreationTime);
+  SetLastAccessTime(data.LastAccessTime);
+  SetLastWriteTime(data.LastWriteTime);
+  SetHostOS(kVazHostOS);
+  // Tar takes an entry's mode from this property alone.
+  SetPosixAttrib(data.PosixAttrib);
+}
+
+TStream* TVazCompressionItem::Stream() {
+  if (!FStream) {
+    const std::string fileName = FileName();
+    if (!fileName.empty() && FArchive) FStream = OpenAccessStream(fileName, FArchive->ItemAccess()).release();
+  }
+  return FStream;
+}
+
+void TVazCompressionItem::SetStream(TStream* Value) {
+  CheckWriteAccess(ipStream);
+  ReleaseStream();
+  FStream = Value;
+  if (FStream)
+    MarkProperty(ipStream);
+  else
+    UnmarkProperty(ipStream);
+}
+
+std::string TVazCompressionItem::NestedArchiveName() const {
+  if (FValidProperties.Contains(ipPackedName)) return PackedName();
+  std::string name;
+  std::string ext;
+  if (FArchive && FArchive->VolumeCount() > 0) name = ExtractPackedName(FArchive->Volumes(0).FileName());
+  if (!name.empty() && ExtractPackedExt(name) == ".001") name = ChangePackedExt(name, "");
+  const std::string archiveExt = ExtractPackedExt(name);
+  name = ChangePackedExt(name, "");
+  ext = ExtractPackedExt(name);
+  if (!ext.empty()) {
+    name = ChangePackedExt(name, "");
+  } else if (FValidProperties.Contains(ipPackedExtension)) {
+    ext = PackedExtension();
+  } else if (!name.empty() && FArchive) {
+    for (const std::string& pair : SplitMaskList(FArchive->ClassInfo().ArchiveSubExtensions)) {
+      const size_t eq = pair.find('=');
+      if (eq != std::string::npos && SameText(std::string_view(pair).substr(0, eq), archiveExt)) {
+        ext = pair.substr(eq + 1);
+        break;
+      }
+    }
+  }
+  if (name.empty() && ext.empty()) throw EVazCompressionError("Property is not available");
+  return name.empty() ? ext : ChangePackedExt(name, ext);
+}
+
+std::unique_ptr<TStream> TVazCompressionItem::NestedArchiveStream() {
+  throw EVazCompressionError("Nested archive is not supported");
+}
+
+}  // namespace vaz

@@ -1,0 +1,166 @@
+#pragma once
+// One entry of an archive: a file or directory to be written, one listed from an archive, or
+// one of an archive being updated. Every item carries the same twenty properties; the two
+// property sets say which hold a value and which were changed since the item was read.
+//
+// Getters and setters run the item's guards (CheckReadAccess / CheckWriteAccess) first; a
+// refused write leaves the field and both sets unchanged. Texts are std::string, so an empty
+// text allocates nothing (small-string storage).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/model/ItemProperties.h"
+#include "platform/FileTime.h"
+#include "platform/Stream.h"
+
+namespace vaz {
+
+class TVazCompressionArchive;
+
+inline constexpr uint32_t kVazNoPackedIndex = 0xFFFFFFFFu;
+inline constexpr char kVazHostOS[] = "Unix";
+
+class TVazCompressionItem {
+ public:
+  explicit TVazCompressionItem(TVazCompressionArchive* AArchive);
+  virtual ~TVazCompressionItem();
+  TVazCompressionItem(const TVazCompressionItem&) = delete;
+  TVazCompressionItem& operator=(const TVazCompressionItem&) = delete;
+
+  // Guards: raise to refuse.
+  virtual void CheckReadAccess(TVazCompressionItemProperty Property) const = 0;
+  virtual void CheckWriteAccess(TVazCompressionItemProperty Property) = 0;
+  // Asks the owning archive for the extraction target of item Index; false here.
+  virtual bool PrepareExtraction(int32_t Index);
+  // The name of the archive that this item of a one-item container stands for
+  // ("data.tar" inside "data.tar.gz"); "Property is not available" when none can be made.
+  virtual std::string NestedArchiveName() const;
+  // A new stream over the archive nested in this item, owned by the caller; here
+  // "Nested archive is not supported".
+  virtual std::unique_ptr<TStream> NestedArchiveStream();
+
+  // Frees the stream when the item owns it or it is on the item's own file.
+  void ReleaseStream();
+  // Writes the stored times to FFileName (created when missing); creation time cannot be set
+  // on this platform. True when the times were set.
+  bool ApplyFileTimes();
+  // Deletes FFileName if it exists; true when it was deleted.
+  bool RemoveExtractedFile();
+
+  uint32_t Attributes() const;
+  void SetAttributes(uint32_t Value);
+  std::string Comment() const;
+  void SetComment(std::string Value);
+  uint32_t CRC() const;
+  void SetCRC(uint32_t Value);
+  TFileTime CreationTime() const;
+  void SetCreationTime(TFileTime Value);
+  bool Directory() const;
+  void SetDirectory(bool Value);
+  bool Encrypted() const;
+  void SetEncrypted(bool Value);
+  int64_t FileSize() const;
+  void SetFileSize(int64_t Value);
+  std::string Group() const;
+  void SetGroup(std::string Value);
+  std::string HostOS() const;
+  void SetHostOS(std::string Value);
+  std::string HostFS() const;
+  void SetHostFS(std::string Value);
+  TVazCompressionItemKind Kind() const;
+  TFileTime LastAccessTime() const;
+  void SetLastAccessTime(TFileTime Value);
+  TFileTime LastWriteTime() const;
+  void SetLastWriteTime(TFileTime Value);
+  std::string Link() const;
+  void SetLink(std::string Value);
+  std::string Method() const;
+  void SetMethod(std::string Value);
+  std::string PackedExtension() const;
+  void SetPackedExtension(std::string Value);
+  std::string PackedName() const;
+  void SetPackedName(std::string Value);
+  int64_t PackedSize() const;
+  void SetPackedSize(int64_t Value);
+  uint32_t PosixAttrib() const;
+  void SetPosixAttrib(uint32_t Value);
+  std::string User() const;
+  void SetUser(std::string Value);
+  std::string FileName() const;
+  // Also reads size, attributes, times, host and POSIX mode of the file when it can be queried.
+  void SetFileName(std::string Value);
+  // Opens the item's file with the archive's ItemAccess on first read; may stay nullptr.
+  TStream* Stream();
+  void SetStream(TStream* Value);
+  bool OwnsStream() const { return FOwnsStream; }
+  void SetOwnsStream(bool Value) { FOwnsStream = Value; }
+
+  TVazCompressionArchive* Archive() const { return FArchive; }
+  TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
+  void SetOperationSuccess(TVazCompressionOperationSuccess Value) { FOperationSuccess = Value; }
+  TVazCompressionItemProperties ValidProperties() const { return FValidProperties; }
+  TVazCompressionItemProperties ModifiedProperties() const { return FModifiedProperties; }
+  void SetModifiedProperties(TVazCompressionItemProperties Value) { FModifiedProperties = Value; }
+  uint32_t PackedIndex() const { return FPackedIndex; }
+  bool Selected() const { return FSelected; }
+  void SetSelected(bool Value) { FSelected = Value; }
+
+  // For the item loader that fills an item from a listed archive: it numbers the entry and
+  // starts from an empty set of valid properties.
+  void SetPackedIndex(uint32_t Value) { FPackedIndex = Value; }
+  void ClearValidProperties() { FValidProperties = {}; }
+
+ protected:
+  void MarkProperty(TVazCompressionItemProperty Property);
+  void UnmarkProperty(TVazCompressionItemProperty Property);
+  template <class T, class V>
+  void SetGuarded(TVazCompressionItemProperty Property, T& Field, V&& Value) {
+    CheckWriteAccess(Property);
+    Field = std::forward<V>(Value);
+    MarkProperty(Property);
+  }
+  template <class T>
+  const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
+    CheckReadAccess(Property);
+    return Field;
+  }
+
+  TVazCompressionArchive* FArchive;
+  std::string FFileName;
+  TStream* FStream = nullptr;
+  bool FOwnsStream = false;
+  TVazCompressionItemProperties FValidProperties;
+  TVazCompressionItemProperties FModifiedProperties;
+  uint32_t FPackedIndex = kVazNoPackedIndex;
+  bool FSelected = false;
+  TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
+  std::string FPackedName;
+  int64_t FPackedSize = 0;
+  int64_t FFileSize = 0;
+  uint32_t FAttributes = 0;
+  std::string FPackedExtension;
+  TFileTime FCreationTime = 0;
+  TFileTime FLastAccessTime = 0;
+  TFileTime FLastWriteTime = 0;
+  std::string FComment;
+  std::string FHostOS;
+  std::string FHostFS;
+  std::string FUser;
+  std::string FGroup;
+  uint32_t FCRC = 0;
+  std::string FMethod;
+  bool FEncrypted = false;
+  uint32_t FPosixAttrib = 0;
+  std::string FLink;
+};
+
+// An item factory: what an archive's ItemClassType answers.
+using TVazCompressionItemClass = std::unique_ptr<TVazCompressionItem> (*)(TVazCompressionArchive* AArchive);
+
+template <class TItem>
+std::unique_ptr<TVazCompressionItem> CreateItemOf(TVazCompressionArchive* AArchive) {
+  return std::make_unique<TItem>(AArchive);
+}
+
+}  // namespace vaz

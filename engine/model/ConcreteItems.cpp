@@ -1,0 +1,51 @@
+#include "engine/model/ConcreteItems.h"
+
+#include "engine/model/DecompressArchive.h"
+#include "engine/model/Errors.h"
+#include "engine/model/UpdateArchive.h"
+
+namespace vaz {
+
+namespace {
+
+// The owning archive as the kind the item needs; nullptr for an item without an archive.
+template <class A>
+A* OwnerAs(TVazCompressionArchive* archive) {
+  if (!archive) return nullptr;
+  A* typed = dynamic_cast<A*>(archive);
+  if (!typed) throw EInvalidCast();
+  return typed;
+}
+
+}  // namespace
+
+void TVazCompressItem::CheckReadAccess(TVazCompressionItemProperty) const {}
+
+void TVazCompressItem::CheckWriteAccess(TVazCompressionItemProperty Property) {
+  if (Property == ipMethod) throw EVazCompressionError("write is not an supported operation.");
+  if (auto* archive = OwnerAs<TVazCompressArchive>(FArchive)) archive->GuardNotCompressing();
+}
+
+void TVazDecompressItem::CheckReadAccess(TVazCompressionItemProperty) const {}
+
+void TVazDecompressItem::CheckWriteAccess(TVazCompressionItemProperty) {
+  if (auto* archive = OwnerAs<TVazDecompressArchive>(FArchive)) archive->GuardNotDecompressing();
+}
+
+bool TVazDecompressItem::PrepareExtraction(int32_t Index) {
+  auto* archive = OwnerAs<TVazDecompressArchive>(FArchive);
+  return archive && archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+}
+
+void TVazUpdateItem::CheckReadAccess(TVazCompressionItemProperty) const {}
+
+void TVazUpdateItem::CheckWriteAccess(TVazCompressionItemProperty) {
+  if (auto* archive = OwnerAs<TVazCompressArchive>(FArchive)) archive->GuardNotCompressing();
+}
+
+bool TVazUpdateItem::PrepareExtraction(int32_t Index) {
+  auto* archive = OwnerAs<TVazUpdateArchive>(FArchive);
+  return archive && archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+}
+
+}  // namespace vaz

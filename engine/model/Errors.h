@@ -1,0 +1,33 @@
+#pragma once
+// The engine's own failures, and how any exception becomes a result code for the library.
+#include <exception>
+
+#include "platform/Errors.h"
+#include "sevenzip/Types.h"
+
+namespace vaz {
+
+// Every failure of the engine; the message says what went wrong in plain English.
+class EVazCompressionError : public EVazError {
+ public:
+  using EVazError::EVazError;
+};
+
+// Raised by the callbacks when the user asked to stop ("User abort").
+class EVazCompressionCancelled : public EVazCompressionError {
+ public:
+  using EVazCompressionError::EVazCompressionError;
+};
+
+// A library function answered its "false" result code.
+class EVazCompressionFalse : public EVazCompressionError {
+ public:
+  using EVazCompressionError::EVazCompressionError;
+};
+
+// The result code for an exception caught at the library border. Never throws.
+// A file-stream error maps to its errno code only when its message ends with the system text
+// of the errno still current at the catch; the message then proves which error it reports.
+HRESULT SafeCallException(const std::exception_ptr& error) noexcept;
+
+}  // namespace vaz

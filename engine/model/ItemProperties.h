@@ -1,0 +1,73 @@
+#pragma once
+// The fixed property set of an archive item, and the small enumerations items and archives
+// share. Ordinals are part of the contract: property sets keep one bit per ordinal.
+#include <cstdint>
+#include <initializer_list>
+
+namespace vaz {
+
+enum TVazCompressionItemProperty : uint8_t {
+  ipPackedName,
+  ipPackedSize,
+  ipPackedExtension,
+  ipFileSize,
+  ipFileName,
+  ipAttributes,
+  ipCreationTime,
+  ipLastAccessTime,
+  ipLastWriteTime,
+  ipComment,
+  ipHostOS,
+  ipHostFS,
+  ipUser,
+  ipGroup,
+  ipCRC,
+  ipStream,
+  ipMethod,
+  ipEncrypted,
+  ipPosixAttrib,
+  ipLink,
+};
+inline constexpr int kVazCompressionItemPropertyCount = ipLink + 1;
+
+// A set of item properties in one 32-bit mask, bit n for the property of ordinal n.
+class TVazCompressionItemProperties {
+ public:
+  constexpr TVazCompressionItemProperties() = default;
+  constexpr TVazCompressionItemProperties(std::initializer_list<TVazCompressionItemProperty> members) {
+    for (TVazCompressionItemProperty m : members) Include(m);
+  }
+  static constexpr TVazCompressionItemProperties FromBits(uint32_t bits) {
+    TVazCompressionItemProperties s;
+    s.FBits = bits;
+    return s;
+  }
+
+  constexpr bool Contains(TVazCompressionItemProperty p) const { return (FBits >> p) & 1u; }
+  constexpr void Include(TVazCompressionItemProperty p) { FBits |= 1u << p; }
+  constexpr void Exclude(TVazCompressionItemProperty p) { FBits &= ~(1u << p); }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr uint32_t Bits() const { return FBits; }
+
+  friend constexpr bool operator==(TVazCompressionItemProperties, TVazCompressionItemProperties) = default;
+
+ private:
+  uint32_t FBits = 0;
+};
+static_assert(sizeof(TVazCompressionItemProperties) == 4);
+
+enum TVazCompressionItemKind : uint8_t { ikFile, ikDirectory };
+
+enum TVazCompressionOperationSuccess : uint8_t {
+  osNoOperation,
+  osOK,
+  osUnsupportedMethod,
+  osDataError,
+  osCRCError,
+  osUnknownError,
+};
+
+// How the file behind an item or a volume is opened (see OpenAccessStream).
+enum TVazStreamAccess : uint8_t { saCreate, saReadOnly, saReadOnlyDenyNone, saWriteOnly, saReadWrite };
+
+}  // namespace vaz

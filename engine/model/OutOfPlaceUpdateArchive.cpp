@@ -1,0 +1,137 @@
+#include "engine/model/OutOfPlaceUpdateArchive.h"
+
+#include <utility>
+
+#include "engine/model/Errors.h"
+#include "engine/model/ItemPathOps.h"
+#include "platform/CaseFold.h"
+#include "platform/FileUtils.h"
+
+namespace vaz {
+
+VAZ_DEFINE_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive, TVazUpdateArchive,
+                         [](TVazArchiveClassInfo& c) { c.TmpVolumeAccess = saWriteOnly; })
+
+namespace {
+
+constexpr char kTmpExt[] = ".tmp";
+constexpr int32_t kCopyBlockSize = 4096;
+
+std::string WithTmpExt(std::string name) {
+  if (SameText(ExtractFileExt(name), kTmpExt)) return name;
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return name + kTmpExt;
+}
+
+// Anything of that name, a dangling link included, since opening would follow it.
+bool NameTaken(const std::string& name) {
+  return FileExists(name) || DirectoryExists(name) || IsSymbolicLink(name);
+}
+
+}  // namespace
+
+std::string FreshTmpFileName(const std::string& Name) {
+  std::string candidate = WithTmpExt(Name);
+  if (!NameTaken(candidate)) return candidate;
+  const std::string stem = SameText(candidate, Name) ? ChangeFileExt(Name, "") : Name;
+  for (int k = 1;; ++k) {
+    candidate = WithTmpExt(stem + std::to_string(k));
+    if (!NameTaken(candidate)) return candidate;
+  }
+}
+
+void TVazOutOfPlaceUpdateArchive::InitializeDefaults() {
+  TVazUpdateArchive::InitializeDefaults();
+  FReplaceVolumes = true;
+  FTmpVolumeIndex = -1;
+}
+
+std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::OpenTmpVolumeStream(const std::string& FileName) {
+  return OpenAccessStream(FileName, TmpVolumeAccess());
+}
+
+TStream* TVazOutOfPlaceUpdateArchive::ProvideTmpVolumeStream(int32_t Index) {
+  if (Index == FTmpVolumeIndex) {
+    TStream* current = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FTmpStream : nullptr;
+    if (current) current->SetPosition(0);
+    return current;
+  }
+  TStream* stream = nullptr;
+  bool ownsTmpStream = !FVolumeFileNameMask.Empty();
+  std::string tmpName = FVolumeFileNameMask.Empty() ? std::string() : FreshTmpFileName(VolumeMaskName(Index));
+  TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
+  if (volume) {
+    stream = volume->FTmpStream;
+    ownsTmpStream = volume->FOwnsTmpStream;
+    tmpName = volume->FTmpFileName;
+    if (tmpName.empty() && !volume->FFileName.empty()) tmpName = FreshTmpFileName(volume->FFileName);
+  }
+  if (FOnTmpVolume) FOnTmpVolume(this, Index, tmpName, stream, ownsTmpStream);
+  if (volume) {
+    if (stream != volume->FTmpStream && volume->FOwnsTmpStream) delete volume->FTmpStream;
+    volume->FTmpStream = nullptr;
+    // A file the engine opens on its own name is always the engine's to close.
+    if (!stream && (stream = OpenTmpVolumeStream(tmpName).release())) ownsTmpStream = true;
+    volume->FTmpFileName = tmpName;
+    volume->FTmpStream = stream;
+    volume->FOwnsTmpStream = ownsTmpStream;
+  } else {
+    AppendMissingVolumes(Index);
+    std::unique_ptr<TStream> opened;
+    if (!stream) {
+      opened = OpenTmpVolumeStream(tmpName);
+      stream = opened.get();
+    }
+    if (stream) {
+      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, stream, true, opened ? true : ownsTmpStream,
+                                                                 VolumeMaskName(Index), tmpName, FVolumeMaxSize));
+      opened.release();
+    }
+  }
+  FTmpVolumeIndex = Index;
+  return stream;
+}
+
+bool TVazOutOfPlaceUpdateArchive::ReplaceVolume(TVazCompressionVolume& Volume) {
+  const std::string src = Volume.FTmpFileName;
+  const std::string dest = Volume.FFileName;
+  TStream* srcStream = Volume.FTmpStream;
+  TStream* destStream = Volume.FStream;
+  bool ownsSrc = Volume.FOwnsTmpStream;
+  bool ownsDest = Volume.FOwnsStream;
+  bool done = false;
+  if (FOnReplace) done = FOnReplace(this, src, dest, srcStream, destStream, ownsSrc, ownsDest);
+  if (!done && !src.empty() && !dest.empty() && (ownsSrc || !srcStream) && (ownsDest || !destStream)) {
+    // Both files are closed before the move.
+    if (ownsSrc) delete std::exchange(srcStream, nullptr);
+    if (ownsDest) delete std::exchange(destStream, nullptr);
+    done = MoveFileReplace(src, dest);
+  } else if (!done && src.empty() && dest.empty() && srcStream && destStream) {
+    srcStream->SetPosition(0);
+    destStream->SetPosition(0);
+    char buffer[kCopyBlockSize];
+    int64_t copied = 0;
+    for (int32_t n; (n = srcStream->Read(buffer, kCopyBlockSize)) > 0; copied += n) destStream->WriteBuffer(buffer, n);
+    destStream->SetSize(copied);
+    done = true;
+  }
+  Volume.FTmpFileName = src;
+  Volume.FFileName = dest;
+  Volume.FTmpStream = srcStream;
+  Volume.FStream = destStream;
+  Volume.FOwnsTmpStream = ownsSrc;
+  Volume.FOwnsStream = ownsDest;
+  return done;
+}
+
+void TVazOutOfPlaceUpdateArchive::Compress() {
+  TVazUpdateArchive::Compress();
+  if (!FReplaceVolumes) return;
+  bool allDone = true;
+  for (auto& volume : FVolumes) allDone = ReplaceVolume(*volume) && allDone;
+  if (!allDone)
+    throw EVazCompressionError(
+        "At least one compression volume could not be replaced after an archive out-of-place update");
+}
+
+}  // namespace vaz

@@ -1,0 +1,16 @@
+list(APPEND VAZ_ENGINE_SOURCES
+  model/ArchiveClass.cpp
+  model/CompressArchive.cpp
+  model/CompressionArchive.cpp
+  model/CompressionItem.cpp
+  model/ConcreteItems.cpp
+  model/DecompressArchive.cpp
+  model/Errors.cpp
+  model/ExtractionState.cpp
+  model/FormatRegistry.cpp
+  model/ItemPathOps.cpp
+  model/OutOfPlaceUpdateArchive.cpp
+  model/UpdateArchive.cpp
+  model/Volume.cpp
+  model/VolumeMask.cpp
+)
