@@ -30,13 +30,20 @@ class TVazByteSet {
     return s;
   }
 
-  constexpr bool Contains(E m) const { return (FBits >> static_cast<unsigned>(m)) & 1u; }
-  constexpr void Include(E m) { FBits = static_cast<uint8_t>(FBits | (1u << static_cast<unsigned>(m))); }
-  constexpr void Exclude(E m) { FBits = static_cast<uint8_t>(FBits & ~(1u << static_cast<unsigned>(m))); }
+  // A value beyond the byte's eight ordinals is never a member (and cannot be included).
+  constexpr bool Contains(E m) const { return Ordinal(m) < 8 && ((FBits >> Ordinal(m)) & 1u); }
+  constexpr void Include(E m) {
+    if (Ordinal(m) < 8) FBits = static_cast<uint8_t>(FBits | (1u << Ordinal(m)));
+  }
+  constexpr void Exclude(E m) {
+    if (Ordinal(m) < 8) FBits = static_cast<uint8_t>(FBits & ~(1u << Ordinal(m)));
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint8_t Bits() const { return FBits; }
 
   friend constexpr bool operator==(TVazByteSet, TVazByteSet) = default;
+
+  static constexpr unsigned Ordinal(E m) { return static_cast<unsigned>(m); }
 
   // Public so that a set is a structural type and can be a template argument.
   uint8_t FBits = 0;

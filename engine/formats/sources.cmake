@@ -1,4 +1,5 @@
 list(APPEND VAZ_ENGINE_SOURCES
+  formats/FormatCatalogue.cpp
   formats/FormatTable.cpp
   formats/LevelCoupling.cpp
   formats/OptionPieces.cpp
