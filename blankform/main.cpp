@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <QStringList>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -9,7 +10,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // The form asks for Tahoma; let the nearest installed sans face stand in for it.
-  QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+  QFont::insertSubstitutions("Tahoma", QStringList{"Liberation Sans", "DejaVu Sans"});
   vaz::TForm1 form1;
   // The main form is centred where it is first shown, never off the desktop's top-left.
   const QRect desk = form1.screen()->availableGeometry();

@@ -1,0 +1,139 @@
+// The window's archive job: a folder or a file into one archive whose type follows from the
+// target name; ".tar.x" and ".t?z?" targets are made as a tar first, then the tar compressed.
+#include <exception>
+
+#include "arcmaker/Unit1.h"
+#include "engine/model/CompressArchive.h"
+#include "engine/model/FormatRegistry.h"
+#include "engine/model/UpdateArchive.h"
+#include "platform/CaseFold.h"
+#include "platform/DirWalk.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileUtils.h"
+
+namespace vaz {
+
+namespace {
+
+// A name beside Name, of the same extension, that no file or folder has: intermediate files
+// must never be built over, or cleaned away, when they are somebody's files.
+std::string FreshName(const std::string& name) {
+  return FreeFileName(ChangeFileExt(name, ""), ExtractFileExt(name));
+}
+
+void DeleteIfFile(const std::string& name) {
+  if (FileExists(name)) DeleteFile(name);
+}
+
+}  // namespace
+
+int32_t TForm1::BuildArchive(const std::string& source, const std::string& archiveFileName,
+                             const std::string& password, const TVazCompressionProgressEvent& onProgress) {
+  int32_t result = 0;
+  std::string workName = archiveFileName;
+  std::string extension = ExtractFileExt(archiveFileName);
+  std::string compoundExtension;
+  std::string baseFolder;
+  std::string fileToAdd;
+  std::string packedName;  // of the single file to add
+
+  if (DirectoryExists(source))
+    baseFolder = IncludeTrailingPathDelimiter(source);
+  else
+    fileToAdd = source;
+
+  const std::string innerExtension = ExtractFileExt(ChangeFileExt(workName, ""));
+  if (SameText(innerExtension, ".tar")) {
+    workName = ChangeFileExt(workName, "");
+    compoundExtension = innerExtension + extension;
+  } else if (StartsWithText(extension, ".t") && extension.find_first_of("zZ") != std::string::npos) {
+    compoundExtension = extension;
+    extension = ReplaceFirstText(extension, ".t", ".");
+    workName = ChangeFileExt(workName, ".tar");
+  }
+  const bool compound = !compoundExtension.empty();
+
+  ForceDirectories(ExtractFileDir(workName));
+
+  // The intermediate tar and the short-named compressed file get names no file had, so the
+  // clean-up removes only what this call made; it also runs when an error leaves the call,
+  // so that nothing half-made is left behind.
+  std::string intermediateTar;
+  std::string shortName;
+  const auto cleanUp = [&] {
+    if (!intermediateTar.empty()) DeleteIfFile(intermediateTar);
+    if (!shortName.empty()) DeleteIfFile(shortName);
+  };
+  try {
+    if (compound) {
+      // The item inside the compressed file keeps the tar's own name, whatever the
+      // intermediate file is called.
+      packedName = ExtractFileName(workName);
+      intermediateTar = FreshName(workName);
+      result = BuildArchive(source, intermediateTar, password, onProgress);
+      fileToAdd = intermediateTar;
+      shortName = FreshName(ChangeFileExt(workName, "") + extension);
+      workName = shortName;
+    } else if (!fileToAdd.empty()) {
+      packedName = ExtractFileName(fileToAdd);
+    }
+
+    if (result == 0) {
+      result = -1;
+      const TVazUpdateArchiveClass formatClass = GetFormatRegistry().FindUpdateFormat(workName);
+      if (formatClass) {
+        std::unique_ptr<TVazUpdateArchive> archive = formatClass.Create(workName, 0, false);
+        archive->SetPassword(password);
+        archive->SetOnProgress(onProgress);
+        const TAttachedArchive attached(FRunning, *archive);
+        bool added = false;
+        try {
+          TVazCompressArchive& compressArchive = *archive;
+          if (!fileToAdd.empty()) {
+            if (onProgress) archive->OnProgress()(nullptr, 0, 0);
+            compressArchive.AddFile(packedName, fileToAdd);
+          } else {
+            AddFolderFiles(compressArchive, baseFolder, baseFolder);
+          }
+          added = true;
+        } catch (const std::exception&) {
+          // Reported to the user as a format that cannot be made.
+        }
+        if (added) {
+          try {
+            archive->Compress();
+            // The final name is the target itself. An existing file of that name is replaced,
+            // as single-stage jobs replace theirs; a failed move is a failed job, not a
+            // success without a file.
+            result = compound && !MoveFileReplace(workName, archiveFileName) ? 1 : 0;
+          } catch (const std::exception&) {
+            result = 1;
+          }
+        }
+      }
+    }
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+  return result;
+}
+
+void TForm1::AddFolderFiles(TVazCompressArchive& archive, const std::string& baseFolder, const std::string& folder) {
+  const std::string prefix = IncludeTrailingPathDelimiter(folder);
+  EnumerateFolder(folder, [&](const TFindEntry& entry) {
+    if (entry.Attributes & faDirectory) {
+      // A linked folder is not entered: a link back up the tree would never end, and a link
+      // elsewhere would pack files from outside the chosen folder.
+      if (!entry.IsSymlink) AddFolderFiles(archive, baseFolder, prefix + entry.Name);
+      return;
+    }
+    if (TrimBlanks(entry.Name).empty()) return;
+    // Every name here starts with the base folder; what follows it is the path inside.
+    const std::string packed = (prefix + entry.Name).substr(baseFolder.size());
+    archive.AddFile(packed, baseFolder + packed);
+  });
+}
+
+}  // namespace vaz

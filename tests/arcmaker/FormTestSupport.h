@@ -1,0 +1,106 @@
+#pragma once
+// Driving the archive window in tests: answers for its dialogs, a catcher for its message
+// boxes, waiting for a job, and the outside archiver as a reader of what it wrote.
+#include <QMessageBox>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "arcmaker/FileChooser.h"
+
+class QPushButton;
+class QProgressBar;
+
+// Readable failure messages for the toolkit's values.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+
+namespace vaz {
+
+class TForm1;
+
+// A fresh folder, removed with everything in it at the end.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  const std::string& Path() const { return FPath; }
+  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+
+ private:
+  std::string FPath;
+};
+
+void WriteTextFile(const std::string& fileName, const std::string& text);
+void WriteRandomFile(const std::string& fileName, size_t size);
+std::string ReadFile(const std::string& fileName);
+// Names in the folder (not below it), sorted.
+std::set<std::string> FolderEntries(const std::string& folder);
+
+// Answers the window's questions as told, and remembers how it was asked.
+struct TScriptedChooser : TFileChooser {
+  std::optional<std::string> Folder;
+  std::optional<std::string> File;
+  int FolderQuestions = 0;
+  int FileQuestions = 0;
+  std::string FolderTitle;
+  std::string FolderStart;
+  QWidget* FolderOwner = nullptr;
+
+  std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title,
+                                          const std::string& startFolder) override;
+  std::optional<std::string> ChooseFile(QWidget* owner) override;
+};
+
+// Closes every message box that appears while it lives, and keeps what each said.
+class TMessageBoxCatcher : public QObject {
+ public:
+  struct TBox {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon;
+    QMessageBox::StandardButtons Buttons;
+    QWidget* Owner;
+  };
+  TMessageBoxCatcher();
+  std::vector<TBox> Boxes;
+
+ private:
+  void Poll();
+  QTimer FTimer;
+};
+
+// Serves events until the condition holds; false on time-out.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(300));
+
+// Clicks the button and waits until the job it started (if any) has ended and been reported.
+bool ClickAndWait(TForm1& form, QPushButton& button);
+
+QPushButton& FormButton(TForm1& form, const char* name);
+QProgressBar& FormProgressBar(TForm1& form);
+// Selects the radio item with that text in the group.
+void SelectItem(TForm1& form, const char* group, const std::string& text);
+
+// --- the outside archiver ---
+// Exit code of the command line.
+int RunCommand(const std::string& commandLine);
+std::string ShellQuote(const std::string& text);
+bool SevenZipTests(const std::string& archive);
+// Paths of the archive's file items (folders left out).
+std::set<std::string> SevenZipFiles(const std::string& archive);
+// Extracts the archive's items into the folder.
+bool SevenZipExtract(const std::string& archive, const std::string& folder);
+
+}  // namespace vaz
