@@ -15,21 +15,8 @@ const TVazFormatEntry* FormatEntryOf(const TVazArchiveClassInfo& Class) {
   return nullptr;
 }
 
-// The class of the registry list (Count/At of one kind) whose class id is that of the short
-// name, or a null reference.
-template <class TRef, class TAt>
-TRef FindByClassId(const TGUID& classId, int32_t count, TAt at) {
-  for (int32_t i = 0; i < count; ++i) {
-    TRef ref = at(i);
-    if (ref->ArchiveCLSID == classId) return ref;
-  }
-  return TRef();
-}
-
-const TVazFormatEntry& RequireFormatEntry(const std::string& type) {
-  const TVazFormatEntry* entry = FindFormatEntry(type);
-  if (!entry) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
-  return *entry;
+void RequireKnownType(const std::string& type) {
+  if (!FindFormatEntry(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
 }
 
 bool EndsWithVolumeOne(const std::string& name) {
@@ -67,11 +54,10 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
   std::string stem;
   if (EndsWithVolumeOne(cl.Archive)) stem = cl.Archive.substr(0, cl.Archive.size() - 4);
   if (!cl.Type.empty()) {
-    const TVazFormatEntry& entry = RequireFormatEntry(cl.Type);
-    cls = FindByClassId<TVazDecompressArchiveClass>(entry.ClassId(), registry.DecompressFormatCount(),
-                                                    [&](int32_t i) { return registry.DecompressFormatAt(i); });
+    RequireKnownType(cl.Type);
+    cls = FindDecompressFormatByShortName(registry, cl.Type);
     if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
-    if (!stem.empty() && &entry != &VazSplitFormat) where = {VolumeMaskOf(stem), true};
+    if (!stem.empty() && cls->ArchiveCLSID != VazSplitFormat.ClassId()) where = {VolumeMaskOf(stem), true};
   } else {
     const std::string stemName = ExtractFileName(stem);
     if (!stem.empty() && !ExtractFileExt(stemName).empty()) {
@@ -96,11 +82,9 @@ TWriterClasses FindWriterClasses(const TSession& session) {
   TVazCompressionArchiveFormats& registry = GetFormatRegistry();
   TWriterClasses found;
   if (!cl.Type.empty()) {
-    const TVazFormatEntry& entry = RequireFormatEntry(cl.Type);
-    found.Update = FindByClassId<TVazUpdateArchiveClass>(entry.ClassId(), registry.UpdateFormatCount(),
-                                                         [&](int32_t i) { return registry.UpdateFormatAt(i); });
-    found.Compress = FindByClassId<TVazCompressArchiveClass>(
-        entry.ClassId(), registry.CompressFormatCount(), [&](int32_t i) { return registry.CompressFormatAt(i); });
+    RequireKnownType(cl.Type);
+    found.Update = FindUpdateFormatByShortName(registry, cl.Type);
+    found.Compress = FindCompressFormatByShortName(registry, cl.Type);
     if (!found.Update && !found.Compress)
       throw ECommandLineError("the " + cl.Type + " format can only be read, not written");
     return found;
@@ -109,9 +93,7 @@ TWriterClasses FindWriterClasses(const TSession& session) {
   found.Update = registry.FindUpdateFormat(name);
   if (found.Update) {
     // The compress class of the same format, for the settings only it has.
-    found.Compress = FindByClassId<TVazCompressArchiveClass>(
-        found.Update->ArchiveCLSID, registry.CompressFormatCount(),
-        [&](int32_t i) { return registry.CompressFormatAt(i); });
+    found.Compress = FindCompressFormatByShortName(registry, found.Update->ShortName);
   } else {
     found.Compress = registry.FindCompressFormat(name);
   }

@@ -40,17 +40,26 @@ const T& Lookup(const T (&table)[N], const std::string& name, const char* sw) {
 struct TSettingSwitch {
   const char* Name;
   bool (*Given)(const TCommandLine&);
-  bool (*Offered)(TVazCompressionArchive&);
+  bool (*Offered)(TVazCompressionArchive&, const TCommandLine&);
 };
 
 template <class I>
-bool Offers(TVazCompressionArchive& a) {
+bool Offers(TVazCompressionArchive& a, const TCommandLine&) {
   return Supports<I>(a) != nullptr;
+}
+
+// A method name that is no method at all is left to ApplySettings to report.
+bool OffersMethod(TVazCompressionArchive& a, const TCommandLine& cl) {
+  auto* option = Supports<IVazArchiveCompressionMethod>(a);
+  if (!option) return false;
+  for (const TMethodName& row : kMethods)
+    if (SameText(row.Name, *cl.Method)) return option->GetSupportedCompressionMethods().Contains(row.Method);
+  return true;
 }
 
 // Method before level: the level derives passes and dictionary from the method set then.
 const TSettingSwitch kSettingSwitches[] = {
-    {"-mm", [](const TCommandLine& c) { return c.Method.has_value(); }, Offers<IVazArchiveCompressionMethod>},
+    {"-mm", [](const TCommandLine& c) { return c.Method.has_value(); }, OffersMethod},
     {"-mx", [](const TCommandLine& c) { return c.Level.has_value(); }, Offers<IVazArchiveCompressionLevel>},
     {"-mmt", [](const TCommandLine& c) { return c.Threads.has_value(); }, Offers<IVazArchiveNumberOfThreads>},
     {"-mem", [](const TCommandLine& c) { return c.EncryptionMethod.has_value(); }, Offers<IVazArchiveEncryptionMethod>},
@@ -70,12 +79,13 @@ std::string KindText(TVazCompressionArchive& archive) {
 
 std::string MissingSetting(TVazCompressionArchive& archive, const TCommandLine& cl) {
   for (const TSettingSwitch& sw : kSettingSwitches)
-    if (sw.Given(cl) && !sw.Offered(archive)) return sw.Name;
+    if (sw.Given(cl) && !sw.Offered(archive, cl)) return sw.Name;
   return "";
 }
 
 void ApplySettings(TVazCompressionArchive& archive, const TCommandLine& cl, bool havePassword) {
   std::string missing = MissingSetting(archive, cl);
+  if (missing == "-mm" && Supports<IVazArchiveCompressionMethod>(archive)) missing += "=" + *cl.Method;
   if (!missing.empty())
     throw ECommandLineError(missing + " is not offered by the " + FormatLabel(archive.ClassInfo()) + " format" +
                             KindText(archive));

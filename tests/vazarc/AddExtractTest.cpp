@@ -1,0 +1,139 @@
+// What vazarc writes, the 7z command accepts with the same names; what the 7z command writes,
+// vazarc extracts byte for byte.
+#include <filesystem>
+
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TFormatCase {
+  const char* Extension;
+  std::vector<std::string> Settings;
+};
+
+const TFormatCase kMultiItemFormats[] = {
+    {"zip", {}},
+    {"zip", {"-mx=9", "-mm=Deflate64"}},
+    {"zip", {"-mx=0"}},
+    {"7z", {}},
+    {"7z", {"-mx=1", "-ms=off"}},
+    {"tar", {}},
+};
+
+class MultiItemFormats : public TVazarcTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+void ExpectSameTree(const std::string& expected, const std::string& actual) {
+  ASSERT_EQ(TreeOf(expected), TreeOf(actual));
+  for (const std::string& name : TreeOf(expected))
+    if (name.back() != '/') EXPECT_EQ(ReadFile(expected + "/" + name), ReadFile(actual + "/" + name)) << name;
+}
+
+TEST_P(MultiItemFormats, WhatVazarcWritesPassesSevenZipWithTheSameNames) {
+  MakeSampleTree("src");
+  const std::string archive = std::string("out.") + GetParam().Extension;
+  std::vector<std::string> args{"a", "-bsp0"};
+  args.insert(args.end(), GetParam().Settings.begin(), GetParam().Settings.end());
+  args.insert(args.end(), {archive, "src"});
+  TRunResult add = Vazarc(args);
+  ASSERT_EQ(add.ExitCode, 0) << add.Err;
+  ASSERT_TRUE(PathExists(At(archive)));
+  EXPECT_FALSE(PathExists(At(archive + ".tmp")));
+
+  TRunResult check = SevenZip({"t", archive});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out;
+  std::vector<std::string> theirs = SltPaths(SevenZip({"l", "-slt", archive}).Out);
+  std::vector<std::string> ours = SltPaths(Vazarc({"l", "-slt", archive}).Out);
+  EXPECT_EQ(ours, theirs);
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "src/docs/deep/noise.bin"), ours.end());
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "src/hollow"), ours.end());
+}
+
+TEST_P(MultiItemFormats, WhatSevenZipWritesVazarcExtractsByteForByte) {
+  MakeSampleTree("src");
+  const std::string archive = std::string("in.") + GetParam().Extension;
+  ASSERT_EQ(SevenZip({"a", archive, "src"}).ExitCode, 0);
+  TRunResult x = Vazarc({"x", "-bsp0", "-oout", archive});
+  ASSERT_EQ(x.ExitCode, 0) << x.Err;
+  ExpectSameTree(At("src"), At("out/src"));
+}
+
+TEST_P(MultiItemFormats, TestDecodesEverythingAndWritesNothing) {
+  MakeSampleTree("src");
+  const std::string archive = std::string("in.") + GetParam().Extension;
+  ASSERT_EQ(SevenZip({"a", archive, "src"}).ExitCode, 0);
+  std::vector<std::string> before = TreeOf(Dir());
+  TRunResult t = Vazarc({"t", archive});
+  EXPECT_EQ(t.ExitCode, 0) << t.Err;
+  EXPECT_NE(t.Out.find("Everything is Ok"), std::string::npos);
+  EXPECT_EQ(TreeOf(Dir()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MultiItemFormats, ::testing::ValuesIn(kMultiItemFormats),
+                         [](const auto& info) { return std::string(info.param.Extension) + std::to_string(info.index); });
+
+class SingleItemFormats : public TVazarcTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SingleItemFormats, OneFileRoundTripsThroughTheSevenZipCommand) {
+  const std::string data = SampleBytes(100000, 7, true);
+  WriteFile(At("data.txt"), data);
+  const std::string archive = std::string("data.txt.") + GetParam();
+  ASSERT_EQ(Vazarc({"a", archive, "data.txt"}).ExitCode, 0);
+  ASSERT_EQ(SevenZip({"t", archive}).ExitCode, 0);
+  ASSERT_EQ(SevenZip({"x", "-otheirs", archive}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(At("theirs/data.txt")), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SingleItemFormats, ::testing::Values("gz", "bz2", "xz"));
+
+TEST_F(TVazarcTest, GzipWrittenBySevenZipIsExtracted) {
+  const std::string data = SampleBytes(50000, 8, true);
+  WriteFile(At("data.txt"), data);
+  ASSERT_EQ(SevenZip({"a", "data.txt.gz", "data.txt"}).ExitCode, 0);
+  TRunResult x = Vazarc({"x", "-oout", "data.txt.gz"});
+  ASSERT_EQ(x.ExitCode, 0) << x.Err;
+  EXPECT_EQ(ReadFile(At("out/data.txt")), data);
+}
+
+TEST_F(TVazarcTest, DotAddsTheFolderContentsAtTheTop) {
+  MakeSampleTree("src");
+  for (const char* path : {"src/.", "."}) {
+    const std::string archive = std::string(path) == "." ? "../top2.zip" : "top1.zip";
+    TRunResult add = RunProgram({VazarcPath(), "a", archive, path}, std::string(path) == "." ? At("src") : Dir());
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+  }
+  for (const char* archive : {"top1.zip", "top2.zip"}) {
+    std::vector<std::string> names = SltPaths(SevenZip({"l", "-slt", archive}).Out);
+    EXPECT_EQ(names, (std::vector<std::string>{"docs", "docs/deep", "docs/deep/noise.bin", "docs/guide.txt",
+                                               "empty.txt", "hollow", "readme.txt"}))
+        << archive;
+  }
+}
+
+TEST_F(TVazarcTest, ListShowsTheTableWithTotals) {
+  MakeSampleTree("src");
+  ASSERT_EQ(SevenZip({"a", "in.zip", "src"}).ExitCode, 0);
+  TRunResult l = Vazarc({"l", "in.zip"});
+  ASSERT_EQ(l.ExitCode, 0) << l.Err;
+  EXPECT_NE(l.Out.find("   Date      Time    Attr         Size   Compressed  Name"), std::string::npos);
+  EXPECT_NE(l.Out.find(" src/docs/guide.txt\n"), std::string::npos);
+  EXPECT_NE(l.Out.find("4 files, 4 folders"), std::string::npos) << l.Out;
+  EXPECT_NE(l.Out.find("D...."), std::string::npos);
+}
+
+TEST_F(TVazarcTest, TechnicalListingHasEveryLineForEachItem) {
+  WriteFile(At("a.txt"), "hello\n");
+  ASSERT_EQ(SevenZip({"a", "in.zip", "a.txt"}).ExitCode, 0);
+  TRunResult l = Vazarc({"l", "-slt", "in.zip"});
+  ASSERT_EQ(l.ExitCode, 0) << l.Err;
+  const std::string item = l.Out.substr(l.Out.find("\n----------\n") + 12);
+  EXPECT_NE(item.find("Path = a.txt\nFolder = -\nSize = 6\nPacked Size = "), std::string::npos) << item;
+  EXPECT_NE(item.find("\nCRC = 363A3020\nEncrypted = -\nMethod = "), std::string::npos) << item;
+  EXPECT_NE(item.find("\nModified = 20"), std::string::npos);
+  EXPECT_NE(item.find("\nAttributes = "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vaz::test

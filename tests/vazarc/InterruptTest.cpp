@@ -1,0 +1,67 @@
+// Ctrl-C stops the work through the engine's cancellation: exit code 255, no partial or
+// temporary file, and an archive that was being updated stays as it was.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Interrupts : public TVazarcTest {
+ protected:
+  void SetUp() override {
+    TVazarcTest::SetUp();
+    // Incompressible and large, so that the best level takes seconds.
+    WriteFile(At("big/noise.bin"), SampleBytes(96u << 20, 11, false));
+    WriteFile(At("big/small.txt"), "small\n");
+  }
+
+  // Starts vazarc, waits until the file `sign` appears (the work has begun), stops it with
+  // SIGINT and returns the exit code.
+  int InterruptWhen(const std::vector<std::string>& args, const std::string& sign) {
+    std::vector<std::string> argv{VazarcPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int pid = StartProgram(argv, Dir());
+    for (int i = 0; i < 3000 && !PathExists(At(sign)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGINT);
+    return WaitProgram(pid);
+  }
+
+  std::vector<std::string> FilesNamed(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& name : TreeOf(Dir()))
+      if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    return found;
+  }
+};
+
+TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.7z", "big"}, "new.7z.tmp"), 255);
+  EXPECT_TRUE(FilesNamed("new.7z").empty());
+}
+
+TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
+  WriteFile(At("old.txt"), "old\n");
+  ASSERT_EQ(SevenZip({"a", "old.zip", "old.txt"}).ExitCode, 0);
+  const std::string before = ReadFile(At("old.zip"));
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "-mm=BZip2", "old.zip", "big"}, "old.zip.tmp"), 255);
+  EXPECT_EQ(ReadFile(At("old.zip")), before);
+  EXPECT_EQ(FilesNamed("old.zip"), (std::vector<std::string>{"old.zip"}));
+}
+
+TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
+  ASSERT_EQ(SevenZip({"a", "-mx=9", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/noise.bin"), 255);
+  EXPECT_FALSE(PathExists(At("out/big/noise.bin")));
+}
+
+}  // namespace
+}  // namespace vaz::test

@@ -1,0 +1,120 @@
+// Passwords come from a file or the terminal, reach the archive, and never show in output.
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+constexpr char kPassword[] = "Canary-7q2x";
+
+class Passwords : public TVazarcTest {
+ protected:
+  void SetUp() override {
+    TVazarcTest::SetUp();
+    WriteFile(At("pw"), std::string(kPassword) + "\nsecond line is not part of it\n");
+    WriteFile(At("wrong"), "not-it\n");
+    MakeSampleTree("src");
+  }
+  void ExpectNoPasswordIn(const TRunResult& r) {
+    EXPECT_EQ(r.Out.find(kPassword), std::string::npos);
+    EXPECT_EQ(r.Err.find(kPassword), std::string::npos);
+  }
+};
+
+struct TEncryptedCase {
+  const char* Archive;
+  std::vector<std::string> Settings;
+  const char* SevenZipShows;  // in 7z l -slt, given the password
+};
+
+const TEncryptedCase kEncryptedCases[] = {
+    {"z.zip", {}, "Encrypted = +"},
+    {"z.zip", {"-mem=AES256"}, "AES-256"},
+    {"s.7z", {}, "7zAES"},
+    {"h.7z", {"-mhe=on"}, "7zAES"},
+};
+
+class EncryptedArchives : public Passwords, public ::testing::WithParamInterface<TEncryptedCase> {};
+
+TEST_P(EncryptedArchives, WrittenWithAPasswordFileAndReadBack) {
+  const TEncryptedCase& c = GetParam();
+  std::vector<std::string> args{"a", "--password-file", "pw"};
+  args.insert(args.end(), c.Settings.begin(), c.Settings.end());
+  args.insert(args.end(), {c.Archive, "src"});
+  TRunResult add = Vazarc(args);
+  ASSERT_EQ(add.ExitCode, 0) << add.Err;
+  ExpectNoPasswordIn(add);
+
+  EXPECT_EQ(SevenZip({"t", std::string("-p") + kPassword, c.Archive}).ExitCode, 0);
+  EXPECT_NE(SevenZip({"t", "-pnot-it", c.Archive}).ExitCode, 0);
+  EXPECT_NE(SevenZip({"l", "-slt", std::string("-p") + kPassword, c.Archive}).Out.find(c.SevenZipShows),
+            std::string::npos);
+
+  TRunResult x = Vazarc({"x", "--password-file", "pw", "-oout", c.Archive});
+  ASSERT_EQ(x.ExitCode, 0) << x.Err;
+  ExpectNoPasswordIn(x);
+  EXPECT_EQ(ReadFile(At("out/src/docs/deep/noise.bin")), ReadFile(At("src/docs/deep/noise.bin")));
+
+  TRunResult wrong = Vazarc({"x", "--password-file", "wrong", "-owrong-out", c.Archive});
+  EXPECT_NE(wrong.ExitCode, 0);
+  // A failed item leaves no partly written file behind.
+  EXPECT_FALSE(PathExists(At("wrong-out/src/docs/deep/noise.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EncryptedArchives, ::testing::ValuesIn(kEncryptedCases));
+
+TEST_F(Passwords, EncryptedNamesNeedThePasswordToBeListed) {
+  ASSERT_EQ(SevenZip({"a", std::string("-p") + kPassword, "-mhe=on", "in.7z", "src"}).ExitCode, 0);
+  TRunResult without = Vazarc({"l", "in.7z"});
+  EXPECT_EQ(without.ExitCode, 2);
+  EXPECT_NE(without.Err.find("password"), std::string::npos) << without.Err;
+  TRunResult with = Vazarc({"l", "-slt", "--password-file", "pw", "in.7z"});
+  ASSERT_EQ(with.ExitCode, 0) << with.Err;
+  EXPECT_EQ(SltPaths(with.Out), SltPaths(SevenZip({"l", "-slt", std::string("-p") + kPassword, "in.7z"}).Out));
+  ExpectNoPasswordIn(with);
+}
+
+TEST_F(Passwords, AMissingPasswordFileIsAFatalError) {
+  TRunResult r = Vazarc({"a", "--password-file", "absent", "x.zip", "src"});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find("absent"), std::string::npos);
+  EXPECT_FALSE(PathExists(At("x.zip")));
+}
+
+// The prompt needs a terminal; python's pty module gives the program one and types the first
+// line of the password file at each prompt.
+const char kPtyDriver[] = R"(
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+answer = open('pw', 'rb').readline().rstrip(b'\n')
+seen = b''
+answers = 0
+while True:
+    try:
+        chunk = os.read(fd, 1024)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+    while answers < 2 and seen.count(b'password') > answers:
+        os.write(fd, answer + b'\n')
+        answers += 1
+_, status = os.waitpid(pid, 0)
+sys.stdout.buffer.write(seen)
+sys.exit(os.WEXITSTATUS(status))
+)";
+
+TEST_F(Passwords, PromptOnTheTerminalAsksTwiceWithoutEcho) {
+  WriteFile(At("driver.py"), kPtyDriver);
+  TRunResult r = RunProgram({"python3", "driver.py", VazarcPath(), "a", "-p", "-bsp0", "prompted.7z", "src"}, Dir());
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("Enter password"), std::string::npos);
+  EXPECT_NE(r.Out.find("Verify password"), std::string::npos);
+  ExpectNoPasswordIn(r);
+  EXPECT_EQ(SevenZip({"t", std::string("-p") + kPassword, "prompted.7z"}).ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace vaz::test

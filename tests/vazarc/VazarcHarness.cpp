@@ -1,0 +1,175 @@
+#include "VazarcHarness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace vaz::test {
+
+TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  TRunResult result;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.Out, &result.Err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+int StartProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitProgram(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string VazarcPath() { return std::string(VAZ_BUILD_DIR) + "/vazarc/vazarc"; }
+
+void WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::vector<std::string> TreeOf(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).string();
+    names.push_back(e.is_directory() ? rel + "/" : rel);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> SltPaths(const std::string& listing) {
+  std::vector<std::string> paths;
+  size_t start = listing.find("\n----------\n");
+  if (start == std::string::npos) return paths;
+  std::istringstream in(listing.substr(start));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Path = ", 0) == 0) paths.push_back(line.substr(7));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string SampleBytes(size_t size, unsigned seed, bool compressible) {
+  std::mt19937 rng(seed);
+  std::string s(size, '\0');
+  if (compressible) {
+    static const char* kWords[] = {"archive ", "volume ", "item ", "stream ", "header ", "folder ", "name\n"};
+    size_t i = 0;
+    while (i < size) {
+      const char* w = kWords[rng() % 7];
+      for (const char* p = w; *p && i < size; ++p) s[i++] = *p;
+    }
+  } else {
+    for (char& c : s) c = static_cast<char>(rng());
+  }
+  return s;
+}
+
+void TVazarcTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "vazarc-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  FDir = pattern;
+}
+
+void TVazarcTest::TearDown() {
+  std::error_code ec;
+  fs::remove_all(FDir, ec);
+}
+
+TRunResult TVazarcTest::Vazarc(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{VazarcPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, FDir);
+}
+
+TRunResult TVazarcTest::SevenZip(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{"7z"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, FDir);
+}
+
+std::string TVazarcTest::MakeSampleTree(const std::string& name) const {
+  const std::string root = At(name);
+  WriteFile(root + "/readme.txt", SampleBytes(3000, 1, true));
+  WriteFile(root + "/docs/guide.txt", SampleBytes(20000, 2, true));
+  WriteFile(root + "/docs/deep/noise.bin", SampleBytes(70000, 3, false));
+  WriteFile(root + "/empty.txt", "");
+  fs::create_directories(root + "/hollow");
+  return root;
+}
+
+}  // namespace vaz::test
