@@ -23,8 +23,9 @@ TBStr::~TBStr() { Reset(); }
 TBStr TBStr::FromUtf8(std::string_view text) { return FromWide(Utf8ToWide(text)); }
 
 TBStr TBStr::FromWide(std::wstring_view text) {
-  // The length form keeps embedded NUL characters.
-  BSTR made = SevenzipFunctions().SysAllocStringLen(text.data(), static_cast<UInt32>(text.size()));
+  // The length form keeps embedded NUL characters; an empty view may have no data at all.
+  const OLECHAR* source = text.empty() ? L"" : text.data();
+  BSTR made = SevenzipFunctions().SysAllocStringLen(source, static_cast<UInt32>(text.size()));
   if (!made) throw EOutOfMemory();
   return Adopt(made);
 }
