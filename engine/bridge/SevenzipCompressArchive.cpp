@@ -1,6 +1,11 @@
 #include "engine/bridge/SevenzipCompressArchive.h"
 
+#include "engine/bridge/ResultCheck.h"
+#include "engine/bridge/SettingsTransfer.h"
 #include "engine/bridge/SevenzipHandler.h"
+#include "engine/bridge/SevenzipOutStream.h"
+#include "engine/bridge/SevenzipReading.h"
+#include "engine/bridge/SevenzipUpdateCallback.h"
 #include "engine/model/ConcreteItems.h"
 
 namespace vaz {
@@ -17,6 +22,25 @@ const TComPtr<IOutArchive>& TVazSevenzipCompressArchive::OutArchive() {
   return FOutArchive;
 }
 
-void TVazSevenzipCompressArchive::Compress() { TVazCompressArchive::Compress(); }
+void TVazSevenzipCompressArchive::Compress() {
+  GuardNotCompressing();
+  FCompressing = true;
+  try {
+    // The volumes are written in place, over whatever a file held before: the output is cut to
+    // what the library wrote, or a shorter archive would keep the old tail (and a zip reader
+    // would find the old directory there).
+    TComPtr<IOutStream> output(new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+    TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
+    const TComPtr<IOutArchive>& handler = OutArchive();
+    TransferCompressionSettings(*this, handler.Get());
+    CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+  } catch (...) {
+    FCompressing = false;
+    TVazCompressArchive::Compress();
+    throw;
+  }
+  FCompressing = false;
+  TVazCompressArchive::Compress();
+}
 
 }  // namespace vaz

@@ -41,6 +41,8 @@ class TVazSevenzipDecompressArchive : public TVazDecompressArchive {
   void OpenInArchive();
 
  private:
+  friend struct TVazSevenzipReading;
+
   TComPtr<IInArchive> FInArchive;
   TComPtr<IInArchiveGetStream> FInArchiveGetStream;
   bool FOpened = false;

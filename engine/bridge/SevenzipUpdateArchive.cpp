@@ -1,8 +1,17 @@
 #include "engine/bridge/SevenzipUpdateArchive.h"
 
+#include "engine/bridge/ResultCheck.h"
+#include "engine/bridge/SettingsTransfer.h"
 #include "engine/bridge/SevenzipHandler.h"
+#include "engine/bridge/SevenzipInStream.h"
+#include "engine/bridge/SevenzipOutStream.h"
+#include "engine/bridge/SevenzipReading.h"
+#include "engine/bridge/SevenzipUpdateCallback.h"
 #include "engine/model/ConcreteItems.h"
 #include "engine/model/Errors.h"
+#include "platform/CaseFold.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileUtils.h"
 
 namespace vaz {
 
@@ -26,12 +35,122 @@ const TComPtr<IOutArchive>& TVazSevenzipUpdateArchive::OutArchive() {
   return FOutArchive;
 }
 
-void TVazSevenzipUpdateArchive::OpenInArchive() {}
-void TVazSevenzipUpdateArchive::Compress() { TVazOutOfPlaceUpdateArchive::Compress(); }
-void TVazSevenzipUpdateArchive::ListFiles() {}
-void TVazSevenzipUpdateArchive::ExtractSelected(const std::string&, bool) {}
-void TVazSevenzipUpdateArchive::ExtractAll(const std::string&, bool) {}
-void TVazSevenzipUpdateArchive::DeleteItem(int32_t) {}
-void TVazSevenzipUpdateArchive::RemoveItem(const std::string&) {}
+void TVazSevenzipUpdateArchive::OpenInArchive() {
+  if (FOpened) return;
+  TComPtr<IInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
+  OpenSevenzipArchive(*this, InArchive().Get(), std::move(stream));
+  FOpened = true;
+}
+
+void TVazSevenzipUpdateArchive::ListFiles() {
+  // The name index refers to the items that are about to be freed.
+  FPackedNames.reset();
+  TVazSevenzipReading::List(*this);
+}
+
+void TVazSevenzipUpdateArchive::ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, false);
+  TVazOutOfPlaceUpdateArchive::ExtractSelected(ADestinationDir, AAutoCreateSubDir);
+}
+
+void TVazSevenzipUpdateArchive::ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, true);
+  TVazOutOfPlaceUpdateArchive::ExtractAll(ADestinationDir, AAutoCreateSubDir);
+}
+
+void TVazSevenzipUpdateArchive::DiscardTmpVolumes() {
+  for (const auto& volume : FVolumes) {
+    TStream* stream = std::exchange(volume->FTmpStream, nullptr);
+    // A stream the caller supplied is only forgotten.
+    if (volume->FOwnsTmpStream) delete stream;
+    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
+    volume->FTmpFileName.clear();
+  }
+}
+
+void TVazSevenzipUpdateArchive::CloseInArchive() {
+  if (!FOpened) return;
+  // The old volumes are about to be replaced and their streams freed; the handler must not
+  // keep reading them. The next listing opens the new archive.
+  (void)FInArchive->Close();
+  FOpened = false;
+}
+
+void TVazSevenzipUpdateArchive::Compress() {
+  GuardNotCompressing();
+  GuardNotDecompressing();
+  FCompressing = true;
+  TComPtr<IArchiveUpdateCallback> callback;
+  try {
+    TComPtr<IOutStream> output;
+    try {
+      output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
+      callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
+      const TComPtr<IOutArchive>& handler = OutArchive();
+      TransferCompressionSettings(*this, handler.Get());
+      FReplaceVolumes = true;
+      CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    } catch (...) {
+      // Nothing is replaced and no temporary volume survives: the old archive stays as it was.
+      FReplaceVolumes = false;
+      output.Reset();
+      DiscardTmpVolumes();
+      throw;
+    }
+    FCompressing = false;
+    output.Reset();
+    CloseInArchive();
+  } catch (...) {
+    FCompressing = false;
+    TVazOutOfPlaceUpdateArchive::Compress();
+    throw;
+  }
+  // The volume providers start afresh for a later listing or writing: the streams they handed
+  // out are freed by the replacement.
+  FVolumeIndex = -1;
+  FTmpVolumeIndex = -1;
+  TVazOutOfPlaceUpdateArchive::Compress();
+}
+
+std::unique_ptr<TVazDynamicSplitStream> TVazSevenzipUpdateArchive::ArchiveTmpVolumeStream() {
+  auto stream = std::make_unique<TVazDynamicSplitStream>(true);
+  stream->SetOnVolume([this](int32_t Index) { return ProvideTmpVolumeStream(Index); });
+  stream->SetOnVolumeMaxSize([this](int32_t Index) { return ProvideVolumeMaxSize(Index); });
+  return stream;
+}
+
+void TVazSevenzipUpdateArchive::DropItem(int32_t Index) {
+  if (TVazPackedNameIndex* names = PackedNames()) {
+    const TVazCompressionItem* item = &Items(Index);
+    auto entry = names->find(item->PackedName());
+    if (entry != names->end() && entry->second == item) names->erase(entry);
+  }
+  DeleteFromItemList(Index);
+}
+
+void TVazSevenzipUpdateArchive::DropItemsBelow(const std::string& DirectoryName) {
+  const std::string prefix = DirectoryName + '/';
+  for (int32_t i = ItemCount() - 1; i >= 0; --i)
+    if (StartsWithText(Items(i).PackedName(), prefix)) DropItem(i);
+}
+
+void TVazSevenzipUpdateArchive::DeleteItem(int32_t Index) {
+  const TVazCompressionItem& item = Items(Index);
+  const bool directory = (item.Attributes() & faDirectory) != 0;
+  const std::string name = item.PackedName();
+  DropItem(Index);
+  if (directory) DropItemsBelow(name);
+}
+
+void TVazSevenzipUpdateArchive::RemoveItem(const std::string& PackedName) {
+  for (int32_t i = 0; i < ItemCount(); ++i) {
+    const TVazCompressionItem& item = Items(i);
+    if (!SameText(item.PackedName(), PackedName)) continue;
+    const bool directory = (item.Attributes() & faDirectory) != 0;
+    DropItem(i);
+    if (directory) DropItemsBelow(PackedName);
+    return;
+  }
+}
 
 }  // namespace vaz

@@ -3,6 +3,9 @@
 // items, drops items from the list and writes the archive out of place, so that the old
 // volumes are replaced only after the library has finished without error. Format classes
 // derive from it and give the handler's class id in their descriptor (ArchiveCLSID).
+#include <memory>
+
+#include "engine/bridge/SplitStream.h"
 #include "engine/model/OutOfPlaceUpdateArchive.h"
 #include "sevenzip/ComPtr.h"
 #include "sevenzip/Interfaces.h"
@@ -37,6 +40,18 @@ class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   void OpenInArchive();
 
  private:
+  friend struct TVazSevenzipReading;
+
+  // A splitting stream over the temporary volumes.
+  std::unique_ptr<TVazDynamicSplitStream> ArchiveTmpVolumeStream();
+  // Frees the temporary streams, deletes the temporary files and forgets their names.
+  void DiscardTmpVolumes();
+  // Closes an opened handler, so that it holds nothing of the volumes being replaced.
+  void CloseInArchive();
+  // Drops one item, and its entry in the name index.
+  void DropItem(int32_t Index);
+  void DropItemsBelow(const std::string& DirectoryName);
+
   TComPtr<IInArchive> FInArchive;
   TComPtr<IOutArchive> FOutArchive;
   bool FOpened = false;

@@ -1,11 +1,22 @@
 list(APPEND VAZ_ENGINE_SOURCES
+  bridge/AdapterTarget.cpp
+  bridge/CallbackItem.cpp
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
+  bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp
+  bridge/SettingsTransfer.cpp
   bridge/SevenzipCompressArchive.cpp
   bridge/SevenzipDecompressArchive.cpp
+  bridge/SevenzipExtractCallback.cpp
   bridge/SevenzipHandler.cpp
+  bridge/SevenzipInStream.cpp
+  bridge/SevenzipNestedInStream.cpp
+  bridge/SevenzipOpenCallback.cpp
+  bridge/SevenzipOutStream.cpp
+  bridge/SevenzipReading.cpp
   bridge/SevenzipUpdateArchive.cpp
+  bridge/SevenzipUpdateCallback.cpp
   bridge/SplitStream.cpp
 )

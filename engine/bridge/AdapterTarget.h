@@ -1,0 +1,39 @@
+#pragma once
+// The stream behind a library stream adapter: either a plain stream, or the stream of one item
+// of an archive, attached on first use so that an item's file is opened only when the library
+// really reads or writes it.
+#include <cstdint>
+
+#include "platform/Stream.h"
+#include "sevenzip/Types.h"
+
+namespace vaz {
+
+class TVazCompressionArchive;
+
+class TVazAdapterTarget {
+ public:
+  TVazAdapterTarget(TVazCompressionArchive* AArchive, int32_t AItemIndex);
+  TVazAdapterTarget(TStream* AStream, bool AOwnsStream);
+  // Releases the item's stream, or frees an owned plain stream. Never throws: it runs when the
+  // library drops its last reference.
+  ~TVazAdapterTarget();
+  TVazAdapterTarget(const TVazAdapterTarget&) = delete;
+  TVazAdapterTarget& operator=(const TVazAdapterTarget&) = delete;
+
+  // Before every operation: makes the item the archive's current one and opens its stream;
+  // "Sevenzip: Stream object is not assigned" when there is none.
+  TStream& Attach();
+  TStream* Stream() const { return FStream; }
+
+ private:
+  TVazCompressionArchive* FArchive = nullptr;
+  int32_t FItemIndex = -1;
+  TStream* FStream = nullptr;
+  bool FOwnsStream = false;
+};
+
+// The library's seek origin as a stream origin; EArgumentException for an unknown one.
+TSeekOrigin SeekOriginFromLibrary(UInt32 Origin);
+
+}  // namespace vaz

@@ -1,0 +1,11 @@
+#pragma once
+// The item a library callback names by index. The library's indices are checked: one outside
+// the list is answered E_INVALIDARG (EArgumentException through the guard), never followed.
+#include "engine/model/CompressionItem.h"
+#include "sevenzip/Types.h"
+
+namespace vaz {
+
+TVazCompressionItem& CallbackItem(TVazCompressionArchive& Archive, UInt32 Index);
+
+}  // namespace vaz

@@ -1,0 +1,103 @@
+#include "engine/bridge/SevenzipExtractCallback.h"
+
+#include "engine/bridge/CallbackItem.h"
+#include "engine/bridge/ProgressReport.h"
+#include "engine/bridge/SevenzipOutStream.h"
+#include "engine/model/CompressionArchive.h"
+#include "platform/Errors.h"
+#include "sevenzip/ComPtr.h"
+#include "sevenzip/PropIds.h"
+#include "sevenzip/Values.h"
+
+namespace vaz {
+
+TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive,
+                                                         std::vector<int32_t> AItemOfEntry)
+    : FArchive(AArchive), FItemOfEntry(std::move(AItemOfEntry)) {}
+
+int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) const {
+  if (Index >= FItemOfEntry.size()) throw EArgumentException("Entry " + std::to_string(Index) + " out of range");
+  return FItemOfEntry[Index];
+}
+
+HRESULT TVazSevenzipExtractCallback::SetTotal(UInt64 total) {
+  return Guarded([&] { ReportTotal(*FArchive, total); });
+}
+
+HRESULT TVazSevenzipExtractCallback::SetCompleted(const UInt64* completeValue) {
+  return Guarded([&] { ReportCompleted(*FArchive, completeValue); });
+}
+
+HRESULT TVazSevenzipExtractCallback::SetRatioInfo(const UInt64* inSize, const UInt64* outSize) {
+  return Guarded([&] { ReportRatio(*FArchive, inSize, outSize); });
+}
+
+HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
+  return Guarded([&]() -> HRESULT {
+    if (outStream) *outStream = nullptr;
+    const int32_t itemIndex = ItemOfEntry(index);
+    FLastStream.store(itemIndex);
+    FLastAnswer.store(laNoStream);
+    switch (askExtractMode) {
+      case NAskMode::kExtract: break;
+      case NAskMode::kTest:
+      case NAskMode::kSkip: return S_OK;
+      default: return E_INVALIDARG;
+    }
+    // Solid formats may name entries that were not asked for; they have no target.
+    if (itemIndex < 0 || !CallbackItem(*FArchive, static_cast<UInt32>(itemIndex)).PrepareExtraction(itemIndex)) {
+      FLastAnswer.store(laRefused);
+      return S_OK;
+    }
+    if (!outStream) return S_OK;
+    TComPtr<ISequentialOutStream> stream(new TVazSevenzipOutStream(FArchive, itemIndex));
+    FUnfinished.store(itemIndex);
+    FLastAnswer.store(laStream);
+    *outStream = stream.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT TVazSevenzipExtractCallback::PrepareOperation(Int32) { return S_OK; }
+
+HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
+  return Guarded([&] {
+    const TLastAnswer answer = FLastAnswer.load();
+    const int32_t index = FLastStream.load();
+    if (answer == laRefused || index < 0) return;
+    TVazCompressionItem& item = CallbackItem(*FArchive, static_cast<UInt32>(index));
+    int64_t expected = index;
+    FUnfinished.compare_exchange_strong(expected, kNone);
+    const bool wrote = answer == laStream;
+    switch (opRes) {
+      case NOperationResult::kOK:
+        item.SetOperationSuccess(osOK);
+        if (wrote) item.ApplyFileTimes();
+        return;
+      case NOperationResult::kUnsupportedMethod: item.SetOperationSuccess(osUnsupportedMethod); break;
+      case NOperationResult::kDataError: item.SetOperationSuccess(osDataError); break;
+      case NOperationResult::kCRCError: item.SetOperationSuccess(osCRCError); break;
+      // A wrong password among them: what was written is garbage.
+      default: item.SetOperationSuccess(osUnknownError); break;
+    }
+    if (!wrote) return;
+    item.ReleaseStream();
+    item.RemoveExtractedFile();
+  });
+}
+
+HRESULT TVazSevenzipExtractCallback::CryptoGetTextPassword(BSTR* password) {
+  return Guarded([&] {
+    if (password) *password = AllocBStr(FArchive->Password());
+  });
+}
+
+void TVazSevenzipExtractCallback::RemoveUnfinishedItem() {
+  const int64_t index = FUnfinished.exchange(kNone);
+  if (index == kNone || index >= FArchive->ItemCount()) return;
+  TVazCompressionItem& item = FArchive->Items(static_cast<int32_t>(index));
+  item.ReleaseStream();
+  item.RemoveExtractedFile();
+}
+
+}  // namespace vaz

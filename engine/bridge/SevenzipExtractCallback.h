@@ -1,0 +1,62 @@
+#pragma once
+// Answers the library while it extracts: where each item goes, its outcome, progress, ratio
+// and the password.
+//
+// The library calls it from its own threads, progress overlapping item calls; what it keeps
+// between the calls of one item is atomic.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/SafecallObject.h"
+
+namespace vaz {
+
+class TVazCompressionArchive;
+
+class TVazSevenzipExtractCallback final
+    : public TVazComObject<IProgress, IArchiveExtractCallback, ICompressProgressInfo, ICryptoGetTextPassword> {
+ public:
+  // AItemOfEntry: for each entry number of the handler, the index of the archive's item that
+  // stands for it, or -1. The library speaks in entry numbers; after items were dropped from an
+  // update archive's list they differ from the list indices.
+  TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive, std::vector<int32_t> AItemOfEntry);
+
+  HRESULT SetTotal(UInt64 total) override;
+  HRESULT SetCompleted(const UInt64* completeValue) override;
+  // An item the archive gives no target (OnExtract said no, or its name leads out of the
+  // destination) is answered S_OK with no stream: the library then skips it, while any other
+  // answer than S_OK would end the whole extraction.
+  HRESULT GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) override;
+  HRESULT PrepareOperation(Int32 askExtractMode) override;
+  HRESULT SetOperationResult(Int32 opRes) override;
+  HRESULT SetRatioInfo(const UInt64* inSize, const UInt64* outSize) override;
+  HRESULT CryptoGetTextPassword(BSTR* password) override;
+
+  // After a failed Extract: deletes the file of an item that was being written when the
+  // library stopped, so that no partial file stays behind.
+  void RemoveUnfinishedItem();
+
+ protected:
+  ~TVazSevenzipExtractCallback() override = default;
+
+ private:
+  static constexpr int64_t kNone = -1;
+  // How the last GetStream was answered. An item refused a target gets no outcome; only an
+  // item that was given a stream has a file of this extraction to finish or delete.
+  enum TLastAnswer : uint8_t { laStream, laNoStream, laRefused };
+
+  // The item of an entry; E_INVALIDARG (through the guard) for a number the handler does not
+  // have, -1 for an entry without an item.
+  int32_t ItemOfEntry(UInt32 Index) const;
+
+  TVazCompressionArchive* FArchive;
+  const std::vector<int32_t> FItemOfEntry;
+  // The item of the last GetStream, -1 for none.
+  std::atomic<int32_t> FLastStream{-1};
+  std::atomic<TLastAnswer> FLastAnswer{laNoStream};
+  // The item whose stream was handed out and whose outcome has not come yet.
+  std::atomic<int64_t> FUnfinished{kNone};
+};
+
+}  // namespace vaz

@@ -1,0 +1,39 @@
+#include "engine/bridge/SevenzipInStream.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vaz {
+
+TVazSevenzipInStream::TVazSevenzipInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
+    : FTarget(AArchive, AItemIndex) {}
+
+TVazSevenzipInStream::TVazSevenzipInStream(TStream* AStream, bool AOwnsStream) : FTarget(AStream, AOwnsStream) {}
+
+HRESULT TVazSevenzipInStream::Read(void* data, UInt32 size, UInt32* processedSize) {
+  return Guarded([&] {
+    if (processedSize) *processedSize = 0;
+    TStream& stream = FTarget.Attach();
+    const auto count = static_cast<int32_t>(std::min<UInt32>(size, INT32_MAX));
+    const int32_t done = stream.Read(data, count);
+    if (processedSize) *processedSize = static_cast<UInt32>(std::max(done, 0));
+  });
+}
+
+HRESULT TVazSevenzipInStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
+  return Guarded([&] {
+    TStream& stream = FTarget.Attach();
+    const int64_t position = stream.Seek(offset, SeekOriginFromLibrary(origin));
+    if (newPosition) *newPosition = static_cast<UInt64>(position);
+  });
+}
+
+HRESULT TVazSevenzipInStream::GetSize(UInt64* size) {
+  return Guarded([&] {
+    TStream& stream = FTarget.Attach();
+    const int64_t total = stream.GetSize();
+    if (size) *size = static_cast<UInt64>(total);
+  });
+}
+
+}  // namespace vaz

@@ -1,0 +1,50 @@
+#include "engine/bridge/SevenzipNestedInStream.h"
+
+#include "engine/bridge/ResultCheck.h"
+#include "engine/model/Errors.h"
+#include "sevenzip/PropIds.h"
+
+namespace vaz {
+
+namespace {
+
+[[noreturn]] void RaiseReadOnly() { throw EVazCompressionError("write is not an supported operation."); }
+
+UInt32 LibraryOrigin(TSeekOrigin Origin) {
+  switch (Origin) {
+    case TSeekOrigin::soBeginning: return kSeekSet;
+    case TSeekOrigin::soCurrent: return kSeekCurrent;
+    case TSeekOrigin::soEnd: return kSeekEnd;
+  }
+  throw EVazStreamError("Error seeking stream");
+}
+
+}  // namespace
+
+TVazSevenzipNestedInStream::TVazSevenzipNestedInStream(TComPtr<IInStream> AInStream)
+    : FInStream(std::move(AInStream)) {}
+
+IInStream& TVazSevenzipNestedInStream::Source() const {
+  // The library may hand out no stream for an item; such a nested stream cannot be read.
+  if (!FInStream) throw EVazCompressionError("Sevenzip: Stream object is not assigned");
+  return *FInStream;
+}
+
+int32_t TVazSevenzipNestedInStream::Read(void* Buffer, int32_t Count) {
+  if (Count <= 0) return 0;
+  UInt32 processed = 0;
+  CheckSevenzipCall(Source().Read(Buffer, static_cast<UInt32>(Count), &processed));
+  return static_cast<int32_t>(processed);
+}
+
+int32_t TVazSevenzipNestedInStream::Write(const void*, int32_t) { RaiseReadOnly(); }
+
+int64_t TVazSevenzipNestedInStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  UInt64 position = 0;
+  CheckSevenzipCall(Source().Seek(Offset, LibraryOrigin(Origin), &position));
+  return static_cast<int64_t>(position);
+}
+
+void TVazSevenzipNestedInStream::SetSize(int64_t) { RaiseReadOnly(); }
+
+}  // namespace vaz

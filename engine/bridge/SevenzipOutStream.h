@@ -1,0 +1,33 @@
+#pragma once
+// The library writes through this adapter straight into a stream, or into an archive item's
+// stream (extraction). Reference-counted; it lives while the library or the engine holds it.
+#include <cstdint>
+
+#include "engine/bridge/AdapterTarget.h"
+#include "engine/model/SafecallObject.h"
+
+namespace vaz {
+
+class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, IOutStream> {
+ public:
+  TVazSevenzipOutStream(TVazCompressionArchive* AArchive, int32_t AItemIndex);
+  // ATruncateOnRelease: at the end the stream is cut to the highest position written, so that
+  // nothing of an older, longer content survives behind the new one.
+  TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease);
+
+  HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
+  HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
+  HRESULT SetSize(UInt64 newSize) override;
+
+ protected:
+  ~TVazSevenzipOutStream() override;
+
+ private:
+  void NoteEnd(int64_t End);
+
+  TVazAdapterTarget FTarget;
+  bool FTruncateOnRelease = false;
+  int64_t FMaximumPosition = 0;
+};
+
+}  // namespace vaz

@@ -1,0 +1,88 @@
+#pragma once
+// Opening, listing and extracting through a library handler: what the decompress and the
+// update archive share. The archive classes keep their own steps (which stream to open, which
+// busy guards apply); the rest is here, once.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "engine/bridge/SplitStream.h"
+#include "engine/model/CompressArchive.h"
+#include "engine/model/CompressionArchive.h"
+#include "sevenzip/ComPtr.h"
+#include "sevenzip/Interfaces.h"
+
+namespace vaz {
+
+// A splitting stream whose volumes are the archive's (ProvideVolumeStream, ProvideVolumeMaxSize).
+std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchive& Archive, bool ForcePosition);
+
+// Hands the settings to Handler and opens it over Stream with an open callback; the result
+// goes through CheckSevenzipResult (S_OK and E_ABORT pass).
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream);
+
+// Makes and fills one item per entry of the opened Handler, in the library's order.
+void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
+                         const std::function<void(std::unique_ptr<TVazCompressionItem>)>& Append);
+
+// Extracts the selected items (All: every item, each marked selected) of the opened Handler,
+// then raises for the first item that failed. Only items that stand for an entry of the
+// handler are passed to it, by their entry number and in ascending order, as the library
+// requires; items added since the listing have nothing to extract.
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All);
+
+// The steps around listing and extraction, on the fields of either archive branch. A friend
+// of the archive classes that use it.
+struct TVazSevenzipReading {
+  template <class TArchive>
+  static void List(TArchive& Archive) {
+    GuardBusy(Archive);
+    TFlag listing(Archive.FListing);
+    Archive.ClearItems();
+    Archive.OpenInArchive();
+    ListSevenzipArchive(Archive, Archive.InArchive().Get(),
+                        [&](std::unique_ptr<TVazCompressionItem> Item) { Archive.AppendToItemList(std::move(Item)); });
+  }
+
+  template <class TArchive>
+  static void Extract(TArchive& Archive, const std::string& ADestinationDir, bool AAutoCreateSubDir, bool All) {
+    GuardBusy(Archive);
+    Archive.FDestinationDir = ADestinationDir;
+    if (!ADestinationDir.empty() && ADestinationDir.back() != '/') Archive.FDestinationDir += '/';
+    Archive.FAutoCreateSubDir = AAutoCreateSubDir;
+    Archive.FDecompressing = true;
+    if (All) Archive.FExtractingAllIndex = 0;
+    auto close = [&] {
+      Archive.FDestinationDir.clear();
+      Archive.FDecompressing = false;
+      if (All) Archive.FExtractingAllIndex = -1;
+      Archive.SetCurrentItemIndex(-1);
+    };
+    try {
+      Archive.OpenInArchive();
+      ExtractSevenzipItems(Archive, Archive.InArchive().Get(), All);
+    } catch (...) {
+      close();
+      throw;
+    }
+    close();
+  }
+
+ private:
+  template <class TArchive>
+  static void GuardBusy(const TArchive& Archive) {
+    Archive.GuardNotDecompressing();
+    if constexpr (std::is_base_of_v<TVazCompressArchive, TArchive>) Archive.GuardNotCompressing();
+  }
+
+  // Set for the scope, also when it is left by an error.
+  struct TFlag {
+    explicit TFlag(std::atomic<bool>& F) : Flag(F) { Flag = true; }
+    ~TFlag() { Flag = false; }
+    std::atomic<bool>& Flag;
+  };
+};
+
+}  // namespace vaz

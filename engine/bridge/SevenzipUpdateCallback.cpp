@@ -1,0 +1,125 @@
+#include "engine/bridge/SevenzipUpdateCallback.h"
+
+#include "engine/bridge/CallbackItem.h"
+#include "engine/bridge/ProgressReport.h"
+#include "engine/bridge/SevenzipInStream.h"
+#include "engine/model/CompressionArchive.h"
+#include "platform/Errors.h"
+#include "sevenzip/ComPtr.h"
+#include "sevenzip/PropIds.h"
+#include "sevenzip/Values.h"
+
+namespace vaz {
+
+TVazSevenzipUpdateCallback::TVazSevenzipUpdateCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+
+HRESULT TVazSevenzipUpdateCallback::SetTotal(UInt64 total) {
+  return Guarded([&] { ReportTotal(*FArchive, total); });
+}
+
+HRESULT TVazSevenzipUpdateCallback::SetCompleted(const UInt64* completeValue) {
+  return Guarded([&] { ReportCompleted(*FArchive, completeValue); });
+}
+
+HRESULT TVazSevenzipUpdateCallback::SetRatioInfo(const UInt64* inSize, const UInt64* outSize) {
+  return Guarded([&] { ReportRatio(*FArchive, inSize, outSize); });
+}
+
+HRESULT TVazSevenzipUpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps,
+                                                      UInt32* indexInArchive) {
+  return Guarded([&] {
+    const TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    TVazCompressionItemProperties others = item.ModifiedProperties();
+    const bool hasNewData = others.Contains(ipFileName) || others.Contains(ipStream);
+    others.Exclude(ipFileName);
+    others.Exclude(ipStream);
+    if (newData) *newData = hasNewData ? 1 : 0;
+    if (newProps) *newProps = others.Empty() ? 0 : 1;
+    if (indexInArchive) *indexInArchive = item.PackedIndex();
+  });
+}
+
+HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PROPVARIANT* value) {
+  return Guarded([&] {
+    const TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    const TVazCompressionItemProperties valid = item.ValidProperties();
+    TPropVariant answer;
+    // A time or mode the item does not hold is left to the format's default: a zero would be
+    // stored as 1601 or as mode 0.
+    auto fileTime = [&](TVazCompressionItemProperty p, TFileTime (TVazCompressionItem::*get)() const) {
+      if (valid.Contains(p)) answer.SetFileTime((item.*get)());
+    };
+    switch (propID) {
+      case kpidNoProperty: break;
+      case kpidPath: answer.SetString(item.PackedName()); break;
+      case kpidIsDir: answer.SetBool(item.Kind() == ikDirectory); break;
+      case kpidSize: answer.SetUInt64(static_cast<uint64_t>(item.FileSize())); break;
+      case kpidAttrib: answer.SetUInt32(item.Attributes()); break;
+      case kpidCTime: fileTime(ipCreationTime, &TVazCompressionItem::CreationTime); break;
+      case kpidATime: fileTime(ipLastAccessTime, &TVazCompressionItem::LastAccessTime); break;
+      case kpidMTime: fileTime(ipLastWriteTime, &TVazCompressionItem::LastWriteTime); break;
+      case kpidSolid: answer.SetBool(true); break;
+      case kpidIsAnti: answer.SetBool(false); break;
+      case kpidUser: answer.SetString(item.User()); break;
+      case kpidGroup: answer.SetString(item.Group()); break;
+      case kpidTimeType: answer.SetUInt32(0); break;
+      case kpidPosixAttrib:
+        if (valid.Contains(ipPosixAttrib)) answer.SetUInt32(item.PosixAttrib());
+        break;
+      case kpidSymLink: answer.SetString(item.Link()); break;
+      default: break;
+    }
+    if (!value) return;
+    // The library reads only the type and the value of what it is handed.
+    answer.Detach(value);
+    if (propID == kpidNoProperty) value->vt = VT_NULL;
+  });
+}
+
+HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 index, ISequentialInStream** inStream) {
+  return Guarded([&] {
+    if (inStream) *inStream = nullptr;
+    TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    FLastStream.store(index);
+    // A directory has no data; tar asks all the same, and no stream is its answer.
+    if (item.Kind() == ikDirectory || !inStream) return;
+    TComPtr<ISequentialInStream> stream(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
+    *inStream = stream.Detach();
+  });
+}
+
+HRESULT TVazSevenzipUpdateCallback::SetOperationResult(Int32 operationResult) {
+  return Guarded([&] {
+    TVazCompressionItem& item = CallbackItem(*FArchive, FLastStream.load());
+    switch (operationResult) {
+      case 0: item.SetOperationSuccess(osOK); break;
+      case 1: item.SetOperationSuccess(osUnsupportedMethod); break;
+      case 2: item.SetOperationSuccess(osDataError); break;
+      case 3: item.SetOperationSuccess(osCRCError); break;
+      default: item.SetOperationSuccess(osUnknownError); break;
+    }
+  });
+}
+
+HRESULT TVazSevenzipUpdateCallback::GetVolumeSize(UInt32, UInt64* size) {
+  // Volumes are cut by the splitting stream, not by the library.
+  if (size) *size = 0;
+  return S_FALSE;
+}
+
+HRESULT TVazSevenzipUpdateCallback::GetVolumeStream(UInt32, ISequentialOutStream** volumeStream) {
+  return Guarded([&] {
+    if (volumeStream) *volumeStream = nullptr;
+    throw ENotImplemented("Volume streams are made by the splitting stream");
+  });
+}
+
+HRESULT TVazSevenzipUpdateCallback::CryptoGetTextPassword2(Int32* passwordIsDefined, BSTR* password) {
+  return Guarded([&] {
+    const std::string& text = FArchive->Password();
+    if (passwordIsDefined) *passwordIsDefined = text.empty() ? 0 : -1;
+    if (password) *password = AllocBStr(text);
+  });
+}
+
+}  // namespace vaz
