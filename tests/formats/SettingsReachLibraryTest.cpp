@@ -1,0 +1,203 @@
+// Settings reach the library: what it wrote is seen in the archives themselves, read by the
+// `7z` command. Also the busy guards of the setters during a running operation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "ArchiveBuilder.h"
+#include "FormatTestSupport.h"
+#include "engine/formats/FormatCatalogue.h"
+#include "engine/model/Errors.h"
+
+namespace vaz {
+namespace {
+
+using namespace formats_test;
+
+// The values of one "Key = value" field of `7z l -slt`, in order of appearance.
+std::vector<std::string> FieldValues(const std::string& listing, const std::string& key) {
+  std::vector<std::string> values;
+  std::regex line("^" + key + " = (.*)$", std::regex::multiline);
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line); it != std::sregex_iterator(); ++it)
+    values.push_back((*it)[1]);
+  return values;
+}
+
+bool AnyContains(const std::vector<std::string>& values, const std::string& part) {
+  for (const std::string& v : values)
+    if (v.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(SettingsReachLibrary, ZipEncryptionMethodWithPassword) {
+  TScratchDir dir;
+  struct TCase {
+    TVazEncryptionMethod Method;
+    std::string Shown;
+  };
+  for (const TCase& c : {TCase{emAES256, "AES-256"}, TCase{emAES128, "AES-128"}, TCase{emZipCrypto, "ZipCrypto"}}) {
+    SCOPED_TRACE(c.Shown);
+    std::string zip = dir / (c.Shown + ".zip");
+    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+      a.SetPassword("secret");
+      Supports<IVazArchiveEncryptionMethod>(a)->SetEncryptionMethod(c.Method);
+    });
+    TCommandResult list = ListWith7z(zip);
+    ASSERT_EQ(list.ExitCode, 0) << list.Output;
+    EXPECT_TRUE(AnyContains(FieldValues(list.Output, "Method"), c.Shown)) << list.Output;
+    EXPECT_EQ(FieldValues(list.Output, "Encrypted"), std::vector<std::string>(3, "+"));
+    EXPECT_EQ(TestWith7z(zip, "-psecret").ExitCode, 0);
+    EXPECT_NE(TestWith7z(zip, "-pwrong").ExitCode, 0);
+  }
+}
+
+TEST(SettingsReachLibrary, SevenZipHeaderEncryptionHidesTheListing) {
+  TScratchDir dir;
+  std::string archive = dir / "hidden.7z";
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, dir, SampleFiles(), [](TVazCompressArchive& a) {
+    a.SetPassword("secret");
+    Supports<IVazArchiveEncryptHeader>(a)->SetEncryptHeader(true);
+  });
+  TCommandResult without = ListWith7z(archive, "-pwrong");
+  EXPECT_NE(without.ExitCode, 0);
+  EXPECT_EQ(without.Output.find("big.txt"), std::string::npos) << without.Output;
+  TCommandResult with = ListWith7z(archive, "-psecret");
+  ASSERT_EQ(with.ExitCode, 0) << with.Output;
+  EXPECT_NE(with.Output.find("Path = big.txt"), std::string::npos);
+
+  // Without the setting the names are readable with no password at all.
+  std::string open = dir / "open.7z";
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), open, dir, SampleFiles(),
+               [](TVazCompressArchive& a) { a.SetPassword("secret"); });
+  TCommandResult plain = ListWith7z(open, "-pwrong");
+  EXPECT_EQ(plain.ExitCode, 0) << plain.Output;
+  EXPECT_NE(plain.Output.find("Path = big.txt"), std::string::npos);
+}
+
+TEST(SettingsReachLibrary, LevelChangesTheSize) {
+  TScratchDir dir;
+  struct TCase {
+    std::string Name;
+    TVazCompressArchiveClass Class;
+  };
+  const TCase cases[] = {{"zip", ClassOf<TVazZipCompressArchive>()},
+                         {"7z", ClassOf<TVaz7zCompressArchive>()},
+                         {"bz2", ClassOf<TVazBZ2CompressArchive>()},
+                         {"gz", ClassOf<TVazGZipCompressArchive>()}};
+  const TFileSet one = {{"big.txt", CompressibleText(20000)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string fast = dir / ("l0." + c.Name), best = dir / ("l9." + c.Name);
+    BuildArchive(c.Class, fast, dir, one,
+                 [](TVazCompressArchive& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(0); });
+    BuildArchive(c.Class, best, dir, one,
+                 [](TVazCompressArchive& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(9); });
+    EXPECT_GT(std::filesystem::file_size(fast), std::filesystem::file_size(best));
+    EXPECT_EQ(TestWith7z(fast).ExitCode, 0);
+    EXPECT_EQ(TestWith7z(best).ExitCode, 0);
+  }
+}
+
+// The 7z writer sends no dictionary of its own; the level decides the library's dictionary,
+// which the method text shows (18: 256 KiB for the fastest level; at level 0 nothing is
+// compressed at all).
+TEST(SettingsReachLibrary, SevenZipMethodFollowsTheLevel) {
+  TScratchDir dir;
+  struct TCase {
+    uint32_t Level;
+    std::string Method;
+  };
+  for (const TCase& c : {TCase{1, "LZMA2:18"}, TCase{0, "Copy"}}) {
+    SCOPED_TRACE(c.Level);
+    std::string archive = dir / ("level" + std::to_string(c.Level) + ".7z");
+    BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+      Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(c.Level);
+    });
+    TCommandResult list = ListWith7z(archive);
+    ASSERT_EQ(list.ExitCode, 0) << list.Output;
+    EXPECT_TRUE(AnyContains(FieldValues(list.Output, "Method"), c.Method)) << list.Output;
+  }
+}
+
+TEST(SettingsReachLibrary, ZipMethodIsTheOneSet) {
+  TScratchDir dir;
+  struct TCase {
+    TVazCompressionMethod Method;
+    std::string Shown;
+  };
+  for (const TCase& c : {TCase{cmCopy, "Store"}, TCase{cmBZip2, "BZip2"}, TCase{cmLZMA, "LZMA"},
+                         TCase{cmDeflate64, "Deflate64"}, TCase{cmPPMd, "PPMd"}}) {
+    SCOPED_TRACE(c.Shown);
+    std::string zip = dir / (c.Shown + ".zip");
+    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+      Supports<IVazArchiveCompressionMethod>(a)->SetCompressionMethod(c.Method);
+    });
+    TCommandResult list = ListWith7z(zip);
+    ASSERT_EQ(list.ExitCode, 0) << list.Output;
+    EXPECT_TRUE(AnyContains(FieldValues(list.Output, "Method"), c.Shown)) << list.Output;
+    EXPECT_EQ(TestWith7z(zip).ExitCode, 0);
+  }
+}
+
+TEST(SettingsReachLibrary, SolidBlockSizeDecidesTheNumberOfBlocks) {
+  TScratchDir dir;
+  std::string solid = dir / "solid.7z", split = dir / "split.7z";
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), solid, dir, SampleFiles());
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), split, dir, SampleFiles(),
+               [](TVazCompressArchive& a) { Supports<IVazArchiveSolid>(a)->SetSolidBlockSize(1); });
+  EXPECT_EQ(FieldValues(ListWith7z(solid).Output, "Blocks"), std::vector<std::string>{"1"});
+  EXPECT_EQ(FieldValues(ListWith7z(split).Output, "Blocks"), std::vector<std::string>{"3"});
+}
+
+TEST(SettingsReachLibrary, SevenZipFileTimesAreKeptOrDropped) {
+  TScratchDir dir;
+  std::string kept = dir / "kept.7z", dropped = dir / "dropped.7z";
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), kept, dir, SampleFiles());
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), dropped, dir, SampleFiles(), [](TVazCompressArchive& a) {
+    Supports<IVazArchiveSaveLastWriteDateTime>(a)->SetSaveLastWriteDateTime(false);
+  });
+  EXPECT_EQ(FieldValues(ListWith7z(kept).Output, "Modified").size(), 3u);
+  std::vector<std::string> none = FieldValues(ListWith7z(dropped).Output, "Modified");
+  for (const std::string& v : none) EXPECT_EQ(v, "");
+}
+
+// A setter called from a progress handler while the archive works is refused, and the
+// setting stays; the operation itself goes on.
+TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
+  TScratchDir dir;
+  std::string archive = dir / "busy.zip";
+  std::string compressingMessage;
+  uint32_t levelSeen = 0;
+  BuildArchive(ClassOf<TVazZipUpdateArchive>(), archive, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+    a.SetOnProgress([&a, &compressingMessage](TVazCompressionArchive*, int64_t, int64_t) {
+      try {
+        Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(1);
+      } catch (const EVazCompressionError& e) {
+        compressingMessage = e.what();
+      }
+    });
+  });
+  EXPECT_EQ(compressingMessage, "Operation is not supported while compressing");
+  EXPECT_EQ(TestWith7z(archive).ExitCode, 0);
+
+  // Reading: the decompress class's thread count is guarded by the extraction.
+  auto reader = ClassOf<TVazZipDecompressArchive>().Create(archive, 0, false);
+  std::string decompressingMessage;
+  reader->SetOnProgress([&](TVazCompressionArchive*, int64_t, int64_t) {
+    try {
+      Supports<IVazArchiveNumberOfThreads>(*reader)->SetNumberOfThreads(3);
+    } catch (const EVazCompressionError& e) {
+      decompressingMessage = e.what();
+    }
+  });
+  reader->ListFiles();
+  reader->ExtractAll(dir / "out", false);
+  EXPECT_EQ(decompressingMessage, "Operation is not supported while decompressing");
+  levelSeen = Supports<IVazArchiveNumberOfThreads>(*reader)->GetNumberOfThreads();
+  EXPECT_EQ(levelSeen, 1u);
+}
+
+}  // namespace
+}  // namespace vaz

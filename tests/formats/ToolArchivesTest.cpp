@@ -1,0 +1,252 @@
+// Archives made by the real tools of each format, at test time, are found by name in the
+// registry, listed and extracted, and hold the names and contents the tool was given.
+//
+// Where several readers claim a name (*.iso, *.img, names without a dot), a front end tries
+// them in search order until one opens the file; so does this test, and it checks which one
+// that is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FormatTestSupport.h"
+#include "engine/formats/FormatCatalogue.h"
+#include "engine/model/Errors.h"
+
+namespace vaz {
+namespace {
+
+using namespace formats_test;
+
+enum TMatch { mExact, mContains, mAny, mSameAsFile };
+
+struct TExpectedFile {
+  std::string Name;  // empty: the archive's only file, whatever its name
+  TMatch Match;
+  std::string Content;  // the text, a part of it, or (mSameAsFile) a file of the scratch folder
+};
+
+struct TToolCase {
+  std::string Title;
+  std::vector<std::string> Tools;
+  std::string Script;   // run in the scratch folder, which holds the sources in src/
+  std::string Fixture;  // what the script made, relative to the scratch folder
+  std::string ExpectedClass;
+  std::vector<TExpectedFile> Files;
+  bool OnlyThese;  // the files listed are all the files of the archive
+};
+
+std::string Big() {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the sample text\n";
+  return text;
+}
+
+const std::map<std::string, std::string>& Sources() {
+  static const std::map<std::string, std::string> sources = {
+      {"a.txt", "hello\n"}, {"sub/b.txt", "world\n"}, {"big.txt", Big()}};
+  return sources;
+}
+
+std::vector<TExpectedFile> AllSources() {
+  std::vector<TExpectedFile> files;
+  for (const auto& [name, content] : Sources()) files.push_back({name, mExact, content});
+  return files;
+}
+
+const std::string MakeMbr = "truncate -s 4M disk.mbr && echo 'start=2048, type=83' | sfdisk -q disk.mbr";
+const std::string MakeCpio = "cd src && find a.txt sub big.txt | cpio -o -H newc --quiet > ../t.cpio";
+
+const std::vector<TToolCase>& ToolCases() {
+  static const std::vector<TToolCase> cases = {
+      {"Zip", {"zip"}, "cd src && zip -qr ../t.zip a.txt sub big.txt", "t.zip", "TVazZipDecompressArchive",
+       AllSources(), true},
+      {"SevenZip", {"7z"}, "cd src && 7z a -bd ../t.7z a.txt sub big.txt >/dev/null", "t.7z",
+       "TVaz7zDecompressArchive", AllSources(), true},
+      {"Tar", {"tar"}, "tar -cf t.tar -C src a.txt sub big.txt", "t.tar", "TVazTarDecompressArchive", AllSources(),
+       true},
+      {"GZip", {"gzip"}, "gzip -c src/big.txt > big.txt.gz", "big.txt.gz", "TVazGZipDecompressArchive",
+       {{"", mExact, Big()}}, true},
+      {"BZip2", {"bzip2"}, "bzip2 -c src/big.txt > big.txt.bz2", "big.txt.bz2", "TVazBZ2DecompressArchive",
+       {{"", mExact, Big()}}, true},
+      {"Cpio", {"cpio"}, MakeCpio, "t.cpio", "TVazCpioDecompressArchive", AllSources(), true},
+      {"Deb",
+       {"dpkg-deb"},
+       "mkdir -p pkg/DEBIAN pkg/usr/share/vaztest && cp src/a.txt pkg/usr/share/vaztest/ && "
+       "printf 'Package: vaztest\\nVersion: 1.0\\nArchitecture: all\\nMaintainer: T <t@example.org>\\n"
+       "Description: test\\n' > pkg/DEBIAN/control && dpkg-deb --root-owner-group -b pkg t.deb >/dev/null",
+       "t.deb",
+       "TVazDebDecompressArchive",
+       {{"debian-binary", mExact, "2.0\n"}, {"control.tar.xz", mAny, ""}, {"data.tar.xz", mAny, ""}},
+       true},
+      {"IsoFromGenisoimage", {"genisoimage"}, "genisoimage -quiet -R -J -o t.iso src", "t.iso",
+       "TVazIsoDecompressArchive", AllSources(), true},
+      {"IsoFromXorriso", {"xorriso"}, "xorriso -as mkisofs -quiet -R -J -o t.iso src 2>/dev/null", "t.iso",
+       "TVazIsoDecompressArchive", AllSources(), true},
+      {"UdfFromGenisoimage", {"genisoimage"}, "genisoimage -quiet -udf -o t.iso src", "t.iso",
+       "TVazUdfDecompressArchive", AllSources(), true},
+      {"UdfFromMkudffs", {"mkudffs"}, "truncate -s 2M t.img && mkudffs -b 512 --media-type=hd t.img >/dev/null",
+       "t.img", "TVazUdfDecompressArchive", {}, true},
+      {"SquashFS", {"mksquashfs"}, "mksquashfs src t.squashfs -quiet -noappend >/dev/null", "t.squashfs",
+       "TVazSquashFSDecompressArchive", AllSources(), true},
+      {"CramFS", {"mkfs.cramfs"}, "mkfs.cramfs src t.cramfs >/dev/null", "t.cramfs",
+       "TVazCramFSDecompressArchive", AllSources(), true},
+      {"Fat", {"mkfs.fat", "mcopy"},
+       "mkfs.fat -C t.img 1440 >/dev/null && mcopy -s -i t.img src/a.txt src/sub src/big.txt ::/", "t.img",
+       "TVazFatDecompressArchive", AllSources(), true},
+      {"Ntfs", {"mkntfs", "ntfscp"},
+       "truncate -s 8M t.img && mkntfs -F -q -Q t.img >/dev/null 2>&1 && ntfscp t.img src/a.txt a.txt", "t.img",
+       "TVazNtfsDecompressArchive", {{"a.txt", mExact, "hello\n"}}, false},
+      {"Lzma", {"lzma"}, "lzma -c src/big.txt > big.txt.lzma", "big.txt.lzma", "TVazLzmaDecompressArchive",
+       {{"", mExact, Big()}}, true},
+      {"Z", {"compress"}, "compress -c src/big.txt > big.txt.Z", "big.txt.Z", "TVazZDecompressArchive",
+       {{"", mExact, Big()}}, true},
+      {"Arj", {"arj"}, "cd src && arj a -r ../t.arj a.txt big.txt sub/b.txt >/dev/null", "t.arj",
+       "TVazArjDecompressArchive", AllSources(), true},
+      {"Cab", {"gcab"}, "cd src && gcab -c ../t.cab a.txt big.txt sub/b.txt", "t.cab", "TVazCabDecompressArchive",
+       AllSources(), true},
+      {"Wim", {"wimcapture"}, "wimcapture src t.wim >/dev/null", "t.wim", "TVazWimDecompressArchive", AllSources(),
+       true},
+      {"Lzh", {"lha"}, "cd src && lha aq ../t.lzh a.txt big.txt sub/b.txt", "t.lzh", "TVazLzhDecompressArchive",
+       AllSources(), true},
+      // A program of the system: no dot in its name, so every reader of such names is a candidate.
+      {"Elf", {"true"}, "cp /bin/true program", "program", "TVazElfDecompressArchive",
+       {{".interp", mContains, "ld-linux"}}, false},
+      {"Rpm",
+       {"rpmbuild"},
+       "mkdir -p rpm/SPECS && printf '%s\\n' 'Name: vaztest' 'Version: 1.0' 'Release: 1' 'Summary: test' "
+       "'License: MIT' 'BuildArch: noarch' '%description' 'test' '%install' "
+       "'mkdir -p %{buildroot}/usr/share/vaztest' 'cp %{_sourcedir}/a.txt %{buildroot}/usr/share/vaztest/' "
+       "'%files' '/usr/share/vaztest/a.txt' > rpm/SPECS/t.spec && mkdir -p rpm/SOURCES && cp src/a.txt rpm/SOURCES/ "
+       "&& rpmbuild --quiet --define \"_topdir $PWD/rpm\" -bb rpm/SPECS/t.spec >/dev/null 2>&1 && "
+       "cp rpm/RPMS/noarch/*.rpm t.rpm",
+       "t.rpm",
+       "TVazRpmDecompressArchive",
+       {{"", mContains, "hello"}},
+       true},
+      {"Nsis",
+       {"makensis"},
+       "printf '%s\\n' 'OutFile \"setup.exe\"' 'InstallDir \"$TEMP\\vaztest\"' 'Section' "
+       "'SetOutPath \"$INSTDIR\"' 'File \"src/a.txt\"' 'File \"src/big.txt\"' 'SectionEnd' > setup.nsi && "
+       "makensis -V1 setup.nsi >/dev/null && cp setup.exe setup.nsis",
+       "setup.nsis",
+       "TVazNsisDecompressArchive",
+       {{"a.txt", mExact, "hello\n"}, {"big.txt", mExact, Big()}},
+       true},
+      {"Pe",
+       {"makensis"},
+       "printf '%s\\n' 'OutFile \"setup.exe\"' 'Section' 'SectionEnd' > setup.nsi && makensis -V1 setup.nsi >/dev/null",
+       "setup.exe",
+       "TVazPeDecompressArchive",
+       {{".text", mAny, ""}},
+       false},
+      {"Compound", {"msibuild"}, "msibuild t.msi -a payload src/a.txt", "t.msi", "TVazCompoundDecompressArchive",
+       {{"payload", mExact, "hello\n"}}, false},
+      {"Mslz", {"mscompress"}, "cp src/big.txt packed && mscompress packed && rm packed", "packed_",
+       "TVazMslzDecompressArchive", {{"", mExact, Big()}}, true},
+      {"Mbr", {"sfdisk"}, MakeMbr, "disk.mbr", "TVazMbrDecompressArchive", {{"", mAny, ""}}, true},
+      {"Vhd", {"sfdisk", "qemu-img"},
+       MakeMbr + " && qemu-img convert -f raw -O vpc -o subformat=fixed,force_size=on disk.mbr t.vhd", "t.vhd",
+       "TVazVhdDecompressArchive", {{"", mSameAsFile, "disk.mbr"}}, true},
+      {"Split", {"split", "cpio"}, MakeCpio + " && split -b 60000 -d -a 3 --numeric-suffixes=1 t.cpio t.cpio.",
+       "t.cpio.001", "TVazSplitDecompressArchive", {{"", mSameAsFile, "t.cpio"}}, true},
+  };
+  return cases;
+}
+
+void PrintTo(const TToolCase& c, std::ostream* os) { *os << c.Title; }
+
+class ToolArchives : public testing::TestWithParam<TToolCase> {};
+
+// The first candidate of the registry's search order that opens and lists the file.
+std::unique_ptr<TVazDecompressArchive> OpenAsFrontEndWould(const std::string& path, std::string& tried) {
+  for (const TVazDecompressArchiveClass& candidate : GetFormatRegistry().FindDecompressFormats(path)) {
+    tried += std::string(candidate->ClassName) + " ";
+    auto archive = candidate.Create(path, 0, false);
+    try {
+      archive->ListFiles();
+      return archive;
+    } catch (const Exception& e) {
+      tried += std::string("(") + e.what() + ") ";
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::filesystem::path> RegularFilesBelow(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  return files;
+}
+
+TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
+  const TToolCase& c = GetParam();
+  for (const std::string& tool : c.Tools)
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+
+  TScratchDir dir;
+  for (const auto& [name, content] : Sources()) WriteTextFile(dir.Path() / "src" / name, content);
+  TCommandResult made = RunCommand(c.Script, dir.Path().string());
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  std::string fixture = dir / c.Fixture;
+  ASSERT_TRUE(std::filesystem::exists(fixture)) << made.Output;
+
+  std::string tried;
+  auto archive = OpenAsFrontEndWould(fixture, tried);
+  ASSERT_TRUE(archive) << "no reader opened it; tried " << tried;
+  EXPECT_EQ(archive->ClassInfo().ClassName, c.ExpectedClass) << "tried " << tried;
+
+  std::set<std::string> listed;
+  for (int32_t i = 0; i < archive->ItemCount(); ++i)
+    if (!archive->Items(i).Directory()) listed.insert(archive->Items(i).PackedName());
+  std::string out = dir / "out";
+  archive->ExtractAll(out, false);
+
+  bool anyName = c.Files.size() == 1 && c.Files[0].Name.empty();
+  if (c.OnlyThese) {
+    std::set<std::string> expected;
+    for (const TExpectedFile& f : c.Files) expected.insert(f.Name);
+    if (anyName)
+      EXPECT_EQ(listed.size(), 1u);
+    else
+      EXPECT_EQ(listed, expected);
+  }
+  for (const TExpectedFile& f : c.Files) {
+    SCOPED_TRACE(f.Name);
+    std::filesystem::path extracted;
+    if (f.Name.empty()) {
+      std::vector<std::filesystem::path> files = RegularFilesBelow(out);
+      ASSERT_EQ(files.size(), 1u);
+      extracted = files[0];
+    } else {
+      EXPECT_TRUE(listed.count(f.Name)) << "not listed";
+      extracted = std::filesystem::path(out) / f.Name;
+    }
+    ASSERT_TRUE(std::filesystem::exists(extracted)) << extracted;
+    std::string content = ReadTextFile(extracted);
+    switch (f.Match) {
+      case mExact:
+        EXPECT_EQ(content, f.Content);
+        break;
+      case mContains:
+        EXPECT_NE(content.find(f.Content), std::string::npos);
+        break;
+      case mSameAsFile:
+        EXPECT_EQ(content, ReadTextFile(dir.Path() / f.Content));
+        break;
+      case mAny:
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ToolArchives, testing::ValuesIn(ToolCases()),
+                         [](const testing::TestParamInfo<TToolCase>& info) { return info.param.Title; });
+
+}  // namespace
+}  // namespace vaz
