@@ -57,7 +57,6 @@ TForm1::TForm1(QWidget* parent)
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   FChooser = std::make_unique<TDialogFileChooser>(*OpenDialog1);
-  CentreOnScreen(*this);
   FormCreate();
 }
 
@@ -186,6 +185,15 @@ bool TForm1::event(QEvent* e) {
 void TForm1::closeEvent(QCloseEvent* e) {
   CancelJob();
   QWidget::closeEvent(e);
+}
+
+// Placed when first shown, when the window's frame is known.
+void TForm1::showEvent(QShowEvent* e) {
+  if (!FPlaced) {
+    FPlaced = true;
+    CentreOnScreen(*this);
+  }
+  QWidget::showEvent(e);
 }
 
 // The bar keeps the bottom edge and the full width.

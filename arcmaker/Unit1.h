@@ -59,6 +59,7 @@ class TForm1 : public QWidget {
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void FormCreate();
@@ -78,6 +79,7 @@ class TForm1 : public QWidget {
   std::string FOutputFolder;
   TRunningArchive FRunning;
   std::thread FWorker;
+  bool FPlaced = false;
 };
 
 }  // namespace vaz

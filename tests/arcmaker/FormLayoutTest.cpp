@@ -45,7 +45,10 @@ TEST(FormLayout, WindowSettings) {
   // Pixel sizes, so that the desktop's text scaling leaves the window as drawn.
   EXPECT_EQ(form.font().family(), "Tahoma");
   EXPECT_EQ(form.font().pixelSize(), 11);
-  // Centred on the screen.
+  form.show();
+  EXPECT_EQ(form.devicePixelRatioF(), 1.0);
+  EXPECT_EQ(form.grab().size(), QSize(314, 262));
+  // Centred on the screen when shown.
   const QRect desk = form.screen()->availableGeometry();
   EXPECT_LE(std::abs(form.frameGeometry().center().x() - desk.center().x()), 1);
   EXPECT_LE(std::abs(form.frameGeometry().center().y() - desk.center().y()), 1);

@@ -12,6 +12,8 @@ namespace {
 class QtApplication : public ::testing::Environment {
  public:
   void SetUp() override {
+    // As on a desktop whose text is set to twice the normal size, which the window ignores.
+    qputenv("QT_SCALE_FACTOR", "2");
     FixPixelScaling();
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     InstallFontSubstitutes();

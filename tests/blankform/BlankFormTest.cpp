@@ -12,7 +12,11 @@ namespace {
 
 class QtApplication : public ::testing::Environment {
  public:
-  void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
+  // As on a desktop whose text is set to twice the normal size.
+  void SetUp() override {
+    qputenv("QT_SCALE_FACTOR", "2");
+    FApp = std::make_unique<QApplication>(FArgc, FArgv);
+  }
   void TearDown() override { FApp.reset(); }
 
  private:
@@ -45,6 +49,15 @@ TEST(BlankForm, ShowsOneButtonAtTheTopLeft) {
   EXPECT_EQ(button->text(), "Button1");
   EXPECT_EQ(button->geometry(), QRect(8, 8, 75, 25));
   EXPECT_TRUE(button->isVisible());
+}
+
+TEST(BlankForm, GrowsWithTheDesktopScaling) {
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.devicePixelRatioF(), 2.0);
+  EXPECT_EQ(form.grab().size(), QSize(568, 224));
+  EXPECT_EQ(form.findChild<QPushButton*>("Button1")->grab().size(), QSize(150, 50));
 }
 
 TEST(BlankForm, ClicksChangeNothing) {
