@@ -1,0 +1,122 @@
+#pragma once
+// What the bridge tests share: a fresh folder per test, small files in it, the `7z` command as
+// an outside reader and writer, and archives made from the real format classes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/formats/FormatCatalogue.h"
+#include "engine/model/ArchiveClass.h"
+
+namespace vaz::test {
+
+struct TCommandResult {
+  int ExitCode = -1;
+  std::string Output;
+};
+
+// Runs a shell command line, output and errors together.
+inline TCommandResult RunCommand(const std::string& CommandLine) {
+  TCommandResult result;
+  FILE* pipe = popen((CommandLine + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline std::string Quote(const std::string& Text) {
+  std::string quoted = "'";
+  for (char c : Text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// "Path = " and "Size = " of every entry `7z l -slt` lists (the archive itself excluded); an
+// entry without a path (bzip2 keeps none) is listed under "".
+inline std::map<std::string, std::string> PeerListing(const std::string& Archive, const std::string& Switches = "") {
+  const TCommandResult listed = RunCommand("7z l -slt " + Switches + " " + Quote(Archive));
+  std::map<std::string, std::string> entries;
+  const size_t start = listed.Output.find("----------");
+  std::string path;
+  size_t pos = start == std::string::npos ? listed.Output.size() : start;
+  while (pos < listed.Output.size()) {
+    const size_t end = listed.Output.find('\n', pos);
+    const std::string line = listed.Output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? listed.Output.size() : end + 1;
+    if (line.empty()) path.clear();
+    if (line.rfind("Path = ", 0) == 0) path = line.substr(7);
+    if (line.rfind("Size = ", 0) == 0) entries[path] = line.substr(7);
+  }
+  return entries;
+}
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vaz-bridge-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern + "/";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+  }
+
+  std::string Path(const std::string& Name) const { return Dir + Name; }
+  void WriteFile(const std::string& Name, const std::string& Bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(Path(Name)).parent_path());
+    std::ofstream(Path(Name), std::ios::binary) << Bytes;
+  }
+  static std::string ReadFile(const std::string& FullPath) {
+    std::ifstream in(FullPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& Name) const { return std::filesystem::exists(Path(Name)); }
+  // Every file below a folder of the test folder, by its path relative to that folder.
+  std::map<std::string, std::string> FilesBelow(const std::string& Folder) const {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(Path(Folder))) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path(Folder)))
+      if (entry.is_regular_file())
+        files[std::filesystem::relative(entry.path(), Path(Folder)).string()] = ReadFile(entry.path().string());
+    return files;
+  }
+  // Names in the test folder itself that end with ".tmp".
+  std::vector<std::string> TmpFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir))
+      if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+    return names;
+  }
+  TCommandResult Peer(const std::string& Arguments) const { return RunCommand("cd " + Quote(Dir) + " && 7z " + Arguments); }
+
+  // A text of Size bytes that compresses a little, different for each Seed.
+  static std::string Content(size_t Size, unsigned Seed = 1) {
+    std::string text(Size, '\0');
+    uint32_t x = Seed * 2654435761u + 1;
+    for (size_t i = 0; i < Size; ++i) {
+      x = x * 1103515245u + 12345u;
+      text[i] = static_cast<char>('a' + (x >> 16) % 16);
+    }
+    return text;
+  }
+
+  template <class T>
+  static std::unique_ptr<T> Open(const std::string& FileName) {
+    return ClassOf<T>().Create(FileName, 0, false);
+  }
+
+  std::string Dir;  // with trailing '/'
+};
+
+}  // namespace vaz::test
