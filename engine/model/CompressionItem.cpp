@@ -15,8 +15,7 @@ namespace vaz {
 TVazCompressionItem::TVazCompressionItem(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
 
 TVazCompressionItem::~TVazCompressionItem() {
-  // ReleaseStream without the read guard, which is gone with the derived class by now.
-  if (FOwnsStream || !FFileName.empty()) delete FStream;
+  ReleaseStream();
 }
 
 bool TVazCompressionItem::PrepareExtraction(int32_t) { return false; }
@@ -32,7 +31,16 @@ void TVazCompressionItem::UnmarkProperty(TVazCompressionItemProperty Property) {
 }
 
 void TVazCompressionItem::ReleaseStream() {
-  if (FOwnsStream || !FileName().empty()) delete std::exchange(FStream, nullptr);
+  if (FOwnsStream || FStreamOnOwnFile) {
+    delete std::exchange(FStream, nullptr);
+    FStreamOnOwnFile = false;
+  }
+}
+
+void TVazCompressionItem::AdoptPreparedStream(TStream* Before) {
+  if (FStream == Before) return;
+  if (FStreamOnOwnFile) delete Before;
+  FStreamOnOwnFile = false;
 }
 
 bool TVazCompressionItem::ApplyFileTimes() {
@@ -151,7 +159,10 @@ void TVazCompressionItem::SetFileName(std::string Value) {
 TStream* TVazCompressionItem::Stream() {
   if (!FStream) {
     const std::string fileName = FileName();
-    if (!fileName.empty() && FArchive) FStream = OpenAccessStream(fileName, FArchive->ItemAccess()).release();
+    if (!fileName.empty() && FArchive) {
+      FStream = OpenAccessStream(fileName, FArchive->ItemAccess()).release();
+      FStreamOnOwnFile = FStream != nullptr;
+    }
   }
   return FStream;
 }
@@ -160,6 +171,7 @@ void TVazCompressionItem::SetStream(TStream* Value) {
   CheckWriteAccess(ipStream);
   ReleaseStream();
   FStream = Value;
+  FStreamOnOwnFile = false;
   if (FStream)
     MarkProperty(ipStream);
   else

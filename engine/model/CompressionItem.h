@@ -40,7 +40,9 @@ class TVazCompressionItem {
   // "Nested archive is not supported".
   virtual std::unique_ptr<TStream> NestedArchiveStream();
 
-  // Frees the stream when the item owns it or it is on the item's own file.
+  // Frees the stream when the item owns it or opened it itself on its own file. (A stream
+  // handed in, by SetStream or an extraction handler, follows OwnsStream alone, also when the
+  // item has a file name.)
   void ReleaseStream();
   // Writes the stored times to FFileName (created when missing); creation time cannot be set
   // on this platform. True when the times were set.
@@ -120,6 +122,9 @@ class TVazCompressionItem {
     Field = std::forward<V>(Value);
     MarkProperty(Property);
   }
+  // After the archive chose an extraction target, which may put a stream of its own in place
+  // of one the item had opened.
+  void AdoptPreparedStream(TStream* Before);
   template <class T>
   const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
     CheckReadAccess(Property);
@@ -130,6 +135,7 @@ class TVazCompressionItem {
   std::string FFileName;
   TStream* FStream = nullptr;
   bool FOwnsStream = false;
+  bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
   TVazCompressionItemProperties FValidProperties;
   TVazCompressionItemProperties FModifiedProperties;
   uint32_t FPackedIndex = kVazNoPackedIndex;

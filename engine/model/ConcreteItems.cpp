@@ -34,7 +34,11 @@ void TVazDecompressItem::CheckWriteAccess(TVazCompressionItemProperty) {
 
 bool TVazDecompressItem::PrepareExtraction(int32_t Index) {
   auto* archive = OwnerAs<TVazDecompressArchive>(FArchive);
-  return archive && archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+  if (!archive) return false;
+  TStream* before = FStream;
+  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+  AdoptPreparedStream(before);
+  return result;
 }
 
 void TVazUpdateItem::CheckReadAccess(TVazCompressionItemProperty) const {}
@@ -45,7 +49,11 @@ void TVazUpdateItem::CheckWriteAccess(TVazCompressionItemProperty) {
 
 bool TVazUpdateItem::PrepareExtraction(int32_t Index) {
   auto* archive = OwnerAs<TVazUpdateArchive>(FArchive);
-  return archive && archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+  if (!archive) return false;
+  TStream* before = FStream;
+  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+  AdoptPreparedStream(before);
+  return result;
 }
 
 }  // namespace vaz

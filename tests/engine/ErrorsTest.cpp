@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "engine/model/Errors.h"
+#include "engine/model/SafeCall.h"
+#include "platform/Stream.h"
+
+namespace vaz {
+namespace {
+
+HRESULT CodeOf(const std::function<void()>& raise) {
+  try {
+    raise();
+  } catch (...) {
+    return SafeCallException(std::current_exception());
+  }
+  ADD_FAILURE() << "nothing raised";
+  return S_OK;
+}
+
+struct MappingCase {
+  const char* name;
+  std::function<void()> raise;
+  HRESULT expected;
+};
+
+TEST(SafeCallException, MapsByFirstMatchingClass) {
+  const MappingCase cases[] = {
+      {"not implemented", [] { throw ENotImplemented("x"); }, E_NOTIMPL},
+      {"argument", [] { throw EArgumentException("x"); }, E_INVALIDARG},
+      {"out of memory", [] { throw EOutOfMemory(); }, E_OUTOFMEMORY},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
+      {"cancelled", [] { throw EVazCompressionCancelled("User abort"); }, E_ABORT},
+      {"os error 5", [] { throw EOSError(5, "x"); }, static_cast<HRESULT>(0x80070005u)},
+      {"os error 0", [] { throw EOSError(0, "x"); }, S_OK},
+      {"os error above 16 bits", [] { throw EOSError(0x12345, "x"); }, static_cast<HRESULT>(0x80072345u)},
+      {"false", [] { throw EVazCompressionFalse("x"); }, E_UNEXPECTED},
+      {"engine error", [] { throw EVazCompressionError("x"); }, E_UNEXPECTED},
+      {"list error", [] { throw EListError("x"); }, E_UNEXPECTED},
+      {"std exception", [] { throw std::runtime_error("x"); }, E_UNEXPECTED},
+      {"not an exception", [] { throw 42; }, E_UNEXPECTED},
+  };
+  for (const MappingCase& c : cases) EXPECT_EQ(CodeOf(c.raise), c.expected) << c.name;
+}
+
+TEST(SafeCallException, StreamErrorTakesTheErrnoItReports) {
+  try {
+    TFileStream stream("/nonexistent-folder-of-vaz/file", TFileMode::fmOpenRead);
+    FAIL() << "opened a missing file";
+  } catch (...) {
+    EXPECT_EQ(SafeCallException(std::current_exception()), HResultFromErrno(ENOENT));
+  }
+}
+
+TEST(SafeCallException, StreamErrorOfAnotherCauseIsFail) {
+  errno = ENOENT;
+  EXPECT_EQ(CodeOf([] { throw EStreamError("Stream read error"); }), E_FAIL);
+  errno = 0;
+  EXPECT_EQ(CodeOf([] { throw EFOpenError("Cannot open file \"x\". No such file or directory"); }), E_FAIL);
+}
+
+TEST(SafeCall, ReturnsOkTheBodysOwnCodeOrTheMappedOne) {
+  EXPECT_EQ(SafeCall([] {}), S_OK);
+  EXPECT_EQ(SafeCall([] { return S_FALSE; }), S_FALSE);
+  EXPECT_EQ(SafeCall([]() -> HRESULT { throw EVazCompressionCancelled("User abort"); }), E_ABORT);
+  EXPECT_EQ(SafeCall([] { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+}
+
+}  // namespace
+}  // namespace vaz
