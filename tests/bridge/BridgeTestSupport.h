@@ -60,8 +60,9 @@ inline std::map<std::string, std::string> PeerListing(const std::string& Archive
   return entries;
 }
 
+// Helpers are public so that case tables can reach them.
 class BridgeTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vaz-bridge-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
