@@ -1,5 +1,7 @@
 #include "vazarc/ArchiveOpening.h"
 
+#include <sys/stat.h>
+
 #include "platform/CaseFold.h"
 #include "platform/FileUtils.h"
 #include "vazarc/CommandLine.h"
@@ -17,6 +19,11 @@ const TVazFormatEntry* FormatEntryOf(const TVazArchiveClassInfo& Class) {
 
 void RequireKnownType(const std::string& type) {
   if (!FindFormatEntry(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
+}
+
+int64_t FileSizeOf(const std::string& fileName) {
+  struct stat st {};
+  return stat(fileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 bool EndsWithVolumeOne(const std::string& name) {
@@ -72,7 +79,10 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
     if (DirectoryExists(firstFile)) throw EVazCompressionError(firstFile + " is a folder, not an archive");
     throw EVazCompressionError("cannot find archive " + firstFile);
   }
-  std::unique_ptr<TVazDecompressArchive> archive = cls.Create(where.FileName, 0, where.VolumeMask);
+  // Every volume but the last has the size of the first; the split stream needs that size to
+  // seek across volumes (with no limit it would stay inside the first one).
+  const int64_t volumeSize = where.VolumeMask ? FileSizeOf(firstFile) : 0;
+  std::unique_ptr<TVazDecompressArchive> archive = cls.Create(where.FileName, volumeSize, where.VolumeMask);
   session.Attach(*archive, false);
   return archive;
 }

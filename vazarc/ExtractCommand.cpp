@@ -83,14 +83,35 @@ int RunExtraction(TSession& session, TMode mode) {
     return true;
   });
 
+  // A stop leaves no partly written file: the item that was being written when the library
+  // gave up has no outcome yet.
+  auto removeUnfinished = [&] {
+    if (mode != TMode::Extract) return;
+    for (int32_t i = 0; i < count; ++i) {
+      TVazCompressionItem& item = archive->Items(i);
+      if (fates[static_cast<size_t>(i)] == ifGiven && item.OperationSuccess() == osNoOperation && !item.Directory()) {
+        item.ReleaseStream();
+        item.RemoveExtractedFile();
+      }
+    }
+  };
   try {
     archive->ExtractAll(destination, mode == TMode::Extract);
   } catch (const EVazCompressionError&) {
     // The first failed item; every failure is reported below.
-    if (InterruptRequested()) throw;
+    if (InterruptRequested()) {
+      removeUnfinished();
+      throw;
+    }
+  } catch (...) {
+    if (InterruptRequested()) removeUnfinished();
+    throw;
   }
   session.Progress().Finish();
-  if (InterruptRequested()) return kExitUserStop;
+  if (InterruptRequested()) {
+    removeUnfinished();
+    return kExitUserStop;
+  }
 
   int64_t files = 0, folders = 0, bytes = 0;
   for (int32_t i = 0; i < count; ++i) {

@@ -27,8 +27,10 @@ class MultiItemFormats : public TVazarcTest, public ::testing::WithParamInterfac
 
 void ExpectSameTree(const std::string& expected, const std::string& actual) {
   ASSERT_EQ(TreeOf(expected), TreeOf(actual));
-  for (const std::string& name : TreeOf(expected))
-    if (name.back() != '/') EXPECT_EQ(ReadFile(expected + "/" + name), ReadFile(actual + "/" + name)) << name;
+  for (const std::string& name : TreeOf(expected)) {
+    if (name.back() == '/') continue;
+    EXPECT_TRUE(ReadFile(expected + "/" + name) == ReadFile(actual + "/" + name)) << name;
+  }
 }
 
 TEST_P(MultiItemFormats, WhatVazarcWritesPassesSevenZipWithTheSameNames) {
@@ -83,7 +85,7 @@ TEST_P(SingleItemFormats, OneFileRoundTripsThroughTheSevenZipCommand) {
   ASSERT_EQ(Vazarc({"a", archive, "data.txt"}).ExitCode, 0);
   ASSERT_EQ(SevenZip({"t", archive}).ExitCode, 0);
   ASSERT_EQ(SevenZip({"x", "-otheirs", archive}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(At("theirs/data.txt")), data);
+  EXPECT_TRUE(ReadFile(At("theirs/data.txt")) == data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SingleItemFormats, ::testing::Values("gz", "bz2", "xz"));
@@ -94,7 +96,7 @@ TEST_F(TVazarcTest, GzipWrittenBySevenZipIsExtracted) {
   ASSERT_EQ(SevenZip({"a", "data.txt.gz", "data.txt"}).ExitCode, 0);
   TRunResult x = Vazarc({"x", "-oout", "data.txt.gz"});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
-  EXPECT_EQ(ReadFile(At("out/data.txt")), data);
+  EXPECT_TRUE(ReadFile(At("out/data.txt")) == data);
 }
 
 TEST_F(TVazarcTest, DotAddsTheFolderContentsAtTheTop) {

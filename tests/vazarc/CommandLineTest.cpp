@@ -70,7 +70,7 @@ TEST_F(TVazarcTest, SolidIsOfferedWhenA7zArchiveIsCreatedButNotWhenItIsUpdated) 
   EXPECT_EQ(again.ExitCode, 7);
   EXPECT_NE(again.Err.find("-ms"), std::string::npos);
   EXPECT_NE(again.Err.find("7z"), std::string::npos);
-  EXPECT_EQ(ReadFile(At("x.7z")), before);
+  EXPECT_TRUE(ReadFile(At("x.7z")) == before);
 }
 
 TEST_F(TVazarcTest, SettingsReachTheArchive) {

@@ -19,7 +19,7 @@ class Interrupts : public TVazarcTest {
   void SetUp() override {
     TVazarcTest::SetUp();
     // Incompressible and large, so that the best level takes seconds.
-    WriteFile(At("big/noise.bin"), SampleBytes(96u << 20, 11, false));
+    WriteFile(At("big/noise.bin"), SampleBytes(48u << 20, 11, false));
     WriteFile(At("big/small.txt"), "small\n");
   }
 
@@ -29,8 +29,7 @@ class Interrupts : public TVazarcTest {
     std::vector<std::string> argv{VazarcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = StartProgram(argv, Dir());
-    for (int i = 0; i < 3000 && !PathExists(At(sign)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 20000 && !PathExists(At(sign)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     return WaitProgram(pid);
   }
@@ -50,15 +49,16 @@ TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
 
 TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
   WriteFile(At("old.txt"), "old\n");
-  ASSERT_EQ(SevenZip({"a", "old.zip", "old.txt"}).ExitCode, 0);
-  const std::string before = ReadFile(At("old.zip"));
-  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "-mm=BZip2", "old.zip", "big"}, "old.zip.tmp"), 255);
-  EXPECT_EQ(ReadFile(At("old.zip")), before);
-  EXPECT_EQ(FilesNamed("old.zip"), (std::vector<std::string>{"old.zip"}));
+  ASSERT_EQ(SevenZip({"a", "old.7z", "old.txt"}).ExitCode, 0);
+  const std::string before = ReadFile(At("old.7z"));
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.7z", "big"}, "old.7z.tmp"), 255);
+  EXPECT_TRUE(ReadFile(At("old.7z")) == before);
+  EXPECT_EQ(FilesNamed("old.7z"), (std::vector<std::string>{"old.7z"}));
 }
 
 TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
-  ASSERT_EQ(SevenZip({"a", "-mx=9", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
+  // BZip2 decodes slowly, so the extraction is still writing when the stop comes.
+  ASSERT_EQ(SevenZip({"a", "-mx=1", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
   EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/noise.bin"), 255);
   EXPECT_FALSE(PathExists(At("out/big/noise.bin")));
 }

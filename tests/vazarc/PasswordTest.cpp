@@ -52,7 +52,7 @@ TEST_P(EncryptedArchives, WrittenWithAPasswordFileAndReadBack) {
   TRunResult x = Vazarc({"x", "--password-file", "pw", "-oout", c.Archive});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
   ExpectNoPasswordIn(x);
-  EXPECT_EQ(ReadFile(At("out/src/docs/deep/noise.bin")), ReadFile(At("src/docs/deep/noise.bin")));
+  EXPECT_TRUE(ReadFile(At("out/src/docs/deep/noise.bin")) == ReadFile(At("src/docs/deep/noise.bin")));
 
   TRunResult wrong = Vazarc({"x", "--password-file", "wrong", "-owrong-out", c.Archive});
   EXPECT_NE(wrong.ExitCode, 0);

@@ -25,7 +25,7 @@ TEST_P(Updates, AddingToAnArchiveKeepsItsItemsAndReplacesSameNames) {
                                              "src/docs/guide.txt", "src/empty.txt", "src/hollow", "src/readme.txt"}));
   ASSERT_EQ(SevenZip({"x", "-oout", Archive()}).ExitCode, 0);
   EXPECT_EQ(ReadFile(At("out/src/readme.txt")), "a new text\n");
-  EXPECT_EQ(ReadFile(At("out/src/docs/guide.txt")), ReadFile(At("src/docs/guide.txt")));
+  EXPECT_TRUE(ReadFile(At("out/src/docs/guide.txt")) == ReadFile(At("src/docs/guide.txt")));
 }
 
 TEST_P(Updates, DeletingAFolderNameTakesWhatLiesBelowIt) {
@@ -54,7 +54,7 @@ TEST_F(TVazarcTest, DeletingANameTheArchiveLacksLeavesItUntouched) {
   TRunResult d = Vazarc({"d", "base.zip", "src/nothing"});
   EXPECT_EQ(d.ExitCode, 1);
   EXPECT_NE(d.Err.find("src/nothing"), std::string::npos);
-  EXPECT_EQ(ReadFile(At("base.zip")), before);
+  EXPECT_TRUE(ReadFile(At("base.zip")) == before);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class Volumes : public TVazarcTest, public ::testing::WithParamInterface<const c
   std::string Archive() const { return std::string("set.") + GetParam(); }
   void ExpectExtractedTree(const std::string& out) {
     for (const char* name : {"readme.txt", "docs/guide.txt", "docs/deep/noise.bin", "empty.txt"})
-      EXPECT_EQ(ReadFile(At(out + "/src/" + name)), ReadFile(At(std::string("src/") + name))) << name;
+      EXPECT_TRUE(ReadFile(At(out + "/src/" + name)) == ReadFile(At(std::string("src/") + name))) << name;
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(TVazarcTest, PlainNumberedPartsJoinIntoOneFile) {
   WriteFile(At("blob.003"), data.substr(40000));
   TRunResult x = Vazarc({"x", "-oout", "blob.001"});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
-  EXPECT_EQ(ReadFile(At("out/blob")), data);
+  EXPECT_TRUE(ReadFile(At("out/blob")) == data);
 }
 
 TEST_F(TVazarcTest, VolumeSizeNeedsAValidSize) {
