@@ -1,0 +1,63 @@
+// Input that is not an archive of the format: each ends in the engine's error, never a crash.
+#include "BridgeTestSupport.h"
+
+#include "engine/bridge/SevenzipDecompressArchive.h"
+#include "engine/bridge/SevenzipUpdateArchive.h"
+#include "engine/model/Errors.h"
+
+namespace vaz::test {
+namespace {
+
+struct BadCase {
+  const char* Name;
+  std::function<std::string(BridgeTest&)> Bytes;
+};
+
+// A 7z archive of 50000 bytes cut after its first 20000.
+std::string Truncated7z(BridgeTest& t) {
+  t.WriteFile("src/a.txt", BridgeTest::Content(50000, 1));
+  RunCommand("cd " + Quote(t.Path("src")) + " && 7z a -t7z ../full.7z a.txt");
+  return BridgeTest::ReadFile(t.Path("full.7z")).substr(0, 20000);
+}
+
+class BadInput : public BridgeTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadInput, RaisesTheEngineError) {
+  WriteFile("bad.7z", GetParam().Bytes(*this));
+  auto reader = Open<TVaz7zDecompressArchive>(Path("bad.7z"));
+  EXPECT_THROW(
+      {
+        reader->ListFiles();
+        reader->ExtractAll(Path("out"), true);
+      },
+      EVazCompressionError);
+  auto updater = Open<TVaz7zUpdateArchive>(Path("bad.7z"));
+  EXPECT_THROW(updater->ListFiles(), EVazCompressionError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInput,
+    ::testing::Values(BadCase{"Empty", [](BridgeTest&) { return std::string(); }},
+                      BadCase{"Garbage", [](BridgeTest&) { return BridgeTest::Content(10000, 7); }},
+                      BadCase{"Truncated", Truncated7z}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(BridgeTest, GarbageIsNotThisFormat) {
+  WriteFile("bad.zip", Content(5000, 3));
+  auto reader = Open<TVazZipDecompressArchive>(Path("bad.zip"));
+  try {
+    reader->ListFiles();
+    FAIL() << "listed";
+  } catch (const EVazCompressionFalse& e) {
+    EXPECT_EQ(e.Message(), "Sevenzip: Error result (00000001) \"S_FALSE\"");
+  }
+}
+
+TEST_F(BridgeTest, MissingArchiveFileIsAnError) {
+  auto reader = Open<TVaz7zDecompressArchive>(Path("missing.7z"));
+  EXPECT_THROW(reader->ListFiles(), EVazCompressionError);
+  EXPECT_FALSE(Exists("missing.7z"));
+}
+
+}  // namespace
+}  // namespace vaz::test
