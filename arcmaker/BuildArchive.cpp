@@ -1,7 +1,5 @@
 // The window's archive job: a folder or a file into one archive whose type follows from the
 // target name; ".tar.x" and ".t?z?" targets are made as a tar first, then the tar compressed.
-#include <exception>
-
 #include "arcmaker/Unit1.h"
 #include "engine/model/CompressArchive.h"
 #include "engine/model/FormatRegistry.h"
@@ -96,7 +94,7 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
             AddFolderFiles(compressArchive, baseFolder, baseFolder);
           }
           added = true;
-        } catch (const std::exception&) {
+        } catch (...) {
           // Reported to the user as a format that cannot be made.
         }
         if (added) {
@@ -106,7 +104,7 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
             // as single-stage jobs replace theirs; a failed move is a failed job, not a
             // success without a file.
             result = compound && !MoveFileReplace(workName, archiveFileName) ? 1 : 0;
-          } catch (const std::exception&) {
+          } catch (...) {
             result = 1;
           }
         }
@@ -123,6 +121,9 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
 void TForm1::AddFolderFiles(TVazCompressArchive& archive, const std::string& baseFolder, const std::string& folder) {
   const std::string prefix = IncludeTrailingPathDelimiter(folder);
   EnumerateFolder(folder, [&](const TFindEntry& entry) {
+    // A closing window does not wait for the rest of a large tree; the cancelled archive
+    // then writes nothing.
+    if (FRunning.Cancelled()) return;
     if (entry.Attributes & faDirectory) {
       // A linked folder is not entered: a link back up the tree would never end, and a link
       // elsewhere would pack files from outside the chosen folder.

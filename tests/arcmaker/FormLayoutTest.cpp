@@ -11,6 +11,7 @@
 
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
+#include "platform/FileUtils.h"
 
 namespace vaz {
 namespace {
@@ -37,6 +38,7 @@ TEST(FormLayout, WindowSettings) {
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Form1");
   EXPECT_EQ(form.size(), QSize(314, 262));
+  EXPECT_EQ(form.OutputFolder(), ProgramDir() + "/Temp");
   const Qt::WindowFlags flags = form.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);

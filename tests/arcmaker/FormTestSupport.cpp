@@ -54,6 +54,14 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> paths;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+    if (entry.is_regular_file()) paths.insert(entry.path().lexically_relative(folder).string());
+  return paths;
+}
+
 std::optional<std::string> TScriptedChooser::ChooseFolder(QWidget* owner, const std::string& title,
                                                           const std::string& startFolder) {
   ++FolderQuestions;

@@ -48,6 +48,8 @@ void WriteRandomFile(const std::string& fileName, size_t size);
 std::string ReadFile(const std::string& fileName);
 // Names in the folder (not below it), sorted.
 std::set<std::string> FolderEntries(const std::string& folder);
+// Paths of the files at any depth below the folder.
+std::set<std::string> FilesBelow(const std::string& folder);
 
 // Answers the window's questions as told, and remembers how it was asked.
 struct TScriptedChooser : TFileChooser {
@@ -98,7 +100,8 @@ void SelectItem(TForm1& form, const char* group, const std::string& text);
 int RunCommand(const std::string& commandLine);
 std::string ShellQuote(const std::string& text);
 bool SevenZipTests(const std::string& archive);
-// Paths of the archive's file items (folders left out).
+// Paths of the archive's file items as stored (folders left out; items without a stored
+// name, as in bzip2, are not listed).
 std::set<std::string> SevenZipFiles(const std::string& archive);
 // Extracts the archive's items into the folder.
 bool SevenZipExtract(const std::string& archive, const std::string& folder);

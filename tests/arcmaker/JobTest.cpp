@@ -35,11 +35,11 @@ std::set<std::string> Paths(const std::map<std::string, std::string>& files) {
   return paths;
 }
 
-// Every file of the archive (extracted into folder) as it was at the source.
+// The archive, extracted into the folder, gives back the files as they were at the source.
 void ExpectSameFiles(const std::string& archive, const std::string& folder,
                      const std::map<std::string, std::string>& files) {
-  EXPECT_EQ(SevenZipFiles(archive), Paths(files));
   ASSERT_TRUE(SevenZipExtract(archive, folder));
+  EXPECT_EQ(FilesBelow(folder), Paths(files));
   for (const auto& [path, text] : files) EXPECT_EQ(ReadFile(folder + "/" + path), text) << path;
 }
 
@@ -80,10 +80,12 @@ TEST_P(FolderJob, PacksEveryFileUnderItsPathBelowTheFolder) {
   EXPECT_EQ(FolderEntries(output), std::set<std::string>{"Photos" + extension});
   EXPECT_TRUE(SevenZipTests(archive));
   if (IsTwoStage(extension)) {
-    EXPECT_EQ(SevenZipFiles(archive), std::set<std::string>{"Photos.tar"});
     ASSERT_TRUE(SevenZipExtract(archive, temp / "outer"));
+    EXPECT_EQ(FilesBelow(temp / "outer"), std::set<std::string>{"Photos.tar"});
+    EXPECT_EQ(SevenZipFiles(temp / "outer/Photos.tar"), Paths(kFolderFiles));
     ExpectSameFiles(temp / "outer/Photos.tar", temp / "inner", kFolderFiles);
   } else {
+    EXPECT_EQ(SevenZipFiles(archive), Paths(kFolderFiles));
     ExpectSameFiles(archive, temp / "out", kFolderFiles);
   }
   EXPECT_EQ(FormProgressBar(form).maximum(), 1000);
