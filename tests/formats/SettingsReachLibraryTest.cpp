@@ -193,7 +193,7 @@ TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
     }
   });
   reader->ListFiles();
-  reader->ExtractAll(dir / "out", false);
+  reader->ExtractAll(dir / "out", true);
   EXPECT_EQ(decompressingMessage, "Operation is not supported while decompressing");
   levelSeen = Supports<IVazArchiveNumberOfThreads>(*reader)->GetNumberOfThreads();
   EXPECT_EQ(levelSeen, 1u);

@@ -40,7 +40,7 @@ std::map<std::string, std::string> ReadBack(const std::string& archivePath, cons
   if (!reader) return files;
   auto archive = reader.Create(archivePath, 0, false);
   archive->ListFiles();
-  archive->ExtractAll(dir / out, false);
+  archive->ExtractAll(dir / out, true);
   for (int32_t i = 0; i < archive->ItemCount(); ++i) {
     const TVazCompressionItem& item = archive->Items(i);
     if (!item.Directory()) files[item.PackedName()] = ReadTextFile(std::filesystem::path(dir / out) / item.PackedName());
