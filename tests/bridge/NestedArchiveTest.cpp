@@ -1,5 +1,6 @@
-// An archive packed in an item (the tar inside a .tar.gz) read through the item's nested
-// stream by a second archive object.
+// An archive packed in an item (a .tar.gz kept in a tar) read through the item's nested
+// stream by a second archive object. The library's tar handler offers such streams; its gzip
+// handler does not.
 #include "BridgeTestSupport.h"
 
 #include "engine/bridge/SevenzipDecompressArchive.h"
@@ -9,32 +10,36 @@
 namespace vaz::test {
 namespace {
 
-TEST_F(BridgeTest, TarInsideGZipIsListedAndExtracted) {
+TEST_F(BridgeTest, TarGzItemIsListedThroughItsNestedStream) {
   WriteFile("src/a.txt", Content(3000, 1));
   WriteFile("src/dir/b.txt", Content(500, 2));
-  ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && tar cf ../data.tar a.txt dir && gzip -k ../data.tar").ExitCode, 0);
+  ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) +
+                       " && tar cf ../data.tar a.txt dir && gzip -k ../data.tar && cd .. && tar cf outer.tar data.tar.gz")
+                .ExitCode,
+            0);
 
-  auto outer = Open<TVazGZipDecompressArchive>(Path("data.tar.gz"));
+  auto outer = Open<TVazTarDecompressArchive>(Path("outer.tar"));
   ASSERT_TRUE(outer->SupportsNestedArchive());
   outer->ListFiles();
   ASSERT_EQ(outer->ItemCount(), 1);
-  EXPECT_EQ(outer->Items(0).NestedArchiveName(), "data.tar");
+  EXPECT_EQ(outer->Items(0).PackedName(), "data.tar.gz");
   std::unique_ptr<TStream> nested = outer->Items(0).NestedArchiveStream();
   ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->GetSize(), static_cast<int64_t>(std::filesystem::file_size(Path("data.tar.gz"))));
   EXPECT_THROW(nested->Write("x", 1), EVazCompressionError);
 
-  auto inner = ClassOf<TVazTarDecompressArchive>().Create(nested.get(), 0, false);
+  auto inner = ClassOf<TVazGZipDecompressArchive>().Create(nested.get(), 0, false);
   inner->ListFiles();
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < inner->ItemCount(); ++i) names.push_back(inner->Items(i).PackedName());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "dir", "dir/b.txt"}));
+  ASSERT_EQ(inner->ItemCount(), 1);
+  EXPECT_FALSE(inner->SupportsNestedArchive());
   inner->ExtractAll(Path("out"), true);
-  EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
+  const auto files = FilesBelow("out");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files.begin()->second == ReadFile(Path("data.tar")));
 }
 
 TEST_F(BridgeTest, UpdateArchiveHasNoNestedArchives) {
-  auto archive = Open<TVazGZipUpdateArchive>(Path("x.gz"));
+  auto archive = Open<TVazTarUpdateArchive>(Path("x.tar"));
   EXPECT_FALSE(archive->SupportsNestedArchive());
 }
 
