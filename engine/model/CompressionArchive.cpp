@@ -132,51 +132,65 @@ std::string TVazCompressionArchive::VolumeMaskName(int32_t Index) const {
   return FVolumeFileNameMask.Format(Index + FVolumeIndexOffset);
 }
 
-void TVazCompressionArchive::AppendMissingVolumes(int32_t Index) {
-  for (int32_t i = VolumeCount(); i < Index; ++i)
+void TVazCompressionArchive::AppendMissingVolumes(int32_t Count) {
+  for (int32_t i = VolumeCount(); i < Count; ++i)
     FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeMaskName(i),
                                                                std::string(), FVolumeMaxSize));
 }
 
+const TVazVolumeSide TVazVolumeSide::Main{&TVazCompressionVolume::FStream, &TVazCompressionVolume::FOwnsStream,
+                                          &TVazCompressionVolume::FFileName};
+const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TVazCompressionVolume::FOwnsTmpStream,
+                                         &TVazCompressionVolume::FTmpFileName};
+
 TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
-  if (Index == FVolumeIndex) {
-    TStream* current = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FStream : nullptr;
+  return ProvideSideStream(Index, FVolumeIndex, TVazVolumeSide::Main, FOnVolume, VolumeMaskName(Index),
+                           VolumeAccess(), [](const TVazCompressionVolume& v) { return v.FFileName; });
+}
+
+TStream* TVazCompressionArchive::ProvideSideStream(
+    int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side, const TVazCompressionVolumeEvent& Event,
+    std::string FileName, TVazStreamAccess Access,
+    const std::function<std::string(const TVazCompressionVolume&)>& ExistingName) {
+  TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
+  if (Index == SideIndex) {
+    TStream* current = volume ? volume->*Side.Stream : nullptr;
     if (current) current->SetPosition(0);
     return current;
   }
   TStream* stream = nullptr;
   bool ownsStream = !FVolumeFileNameMask.Empty();
-  std::string fileName = VolumeMaskName(Index);
-  TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
   if (volume) {
-    stream = volume->FStream;
-    ownsStream = volume->FOwnsStream;
-    fileName = volume->FFileName;
+    stream = volume->*Side.Stream;
+    ownsStream = volume->*Side.Owns;
+    FileName = ExistingName(*volume);
   }
-  if (FOnVolume) FOnVolume(this, Index, fileName, stream, ownsStream);
+  if (Event) Event(this, Index, FileName, stream, ownsStream);
+  std::unique_ptr<TStream> opened;
   if (volume) {
     // A stream the handler swapped in replaces the volume's; the old one goes as it would.
-    if (stream != volume->FStream && volume->FOwnsStream) delete volume->FStream;
-    volume->FStream = nullptr;
-    // A file the engine opens on its own name is always the engine's to close.
-    if (!stream && (stream = OpenVolumeStream(fileName).release())) ownsStream = true;
-    volume->FFileName = fileName;
-    volume->FStream = stream;
-    volume->FOwnsStream = ownsStream;
+    if (stream != volume->*Side.Stream && volume->*Side.Owns) delete (volume->*Side.Stream);
+    volume->*Side.Stream = nullptr;
   } else {
     AppendMissingVolumes(Index);
-    std::unique_ptr<TStream> opened;
-    if (!stream) {
-      opened = OpenVolumeStream(fileName);
-      stream = opened.get();
-    }
-    if (stream) {
-      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(stream, nullptr, opened ? true : ownsStream, true,
-                                                                 fileName, std::string(), FVolumeMaxSize));
-      opened.release();
-    }
   }
-  FVolumeIndex = Index;
+  if (!stream) {
+    opened = OpenAccessStream(FileName, Access);
+    stream = opened.get();
+    // A file the engine opens on its own name is always the engine's to close.
+    if (stream) ownsStream = true;
+  }
+  if (!volume && stream) {
+    AppendMissingVolumes(Index + 1);
+    volume = FVolumes.back().get();
+  }
+  if (volume) {
+    volume->*Side.Name = FileName;
+    volume->*Side.Stream = stream;
+    volume->*Side.Owns = ownsStream;
+    opened.release();
+  }
+  SideIndex = Index;
   return stream;
 }
 
@@ -185,13 +199,11 @@ int64_t TVazCompressionArchive::ProvideVolumeMaxSize(int32_t Index) {
     TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
     int64_t size = volume ? volume->FVolumeMaxSize : FVolumeMaxSize;
     if (FOnVolumeMaxSize) FOnVolumeMaxSize(this, Index, size);
-    if (volume) {
-      volume->FVolumeMaxSize = size;
-    } else {
-      AppendMissingVolumes(Index);
-      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeMaskName(Index),
-                                                                 std::string(), size));
+    if (!volume) {
+      AppendMissingVolumes(Index + 1);
+      volume = FVolumes.back().get();
     }
+    volume->FVolumeMaxSize = size;
   }
   return Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FVolumeMaxSize : FVolumeMaxSize;
 }

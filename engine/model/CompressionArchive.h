@@ -11,6 +11,7 @@
 // that runs at a time.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@
 #include "engine/model/VolumeMask.h"
 
 namespace vaz {
+
+// One of the two stream slots of a volume: the volume's own, or its temporary copy's.
+struct TVazVolumeSide {
+  TStream* TVazCompressionVolume::*Stream;
+  bool TVazCompressionVolume::*Owns;
+  std::string TVazCompressionVolume::*Name;
+  static const TVazVolumeSide Main;
+  static const TVazVolumeSide Tmp;
+};
 
 class TVazCompressionArchive {
  public:
@@ -121,9 +131,15 @@ class TVazCompressionArchive {
   // Told of every item about to leave the list, so that nothing keeps referring to it.
   virtual void ForgetItem(const TVazCompressionItem& Item) {}
   int32_t IndexOfItem(const TVazCompressionItem* Item) const;
-  // Appends entries for the missing positions FVolumes.size() .. Index-1, each named after
-  // its own number.
-  void AppendMissingVolumes(int32_t Index);
+  // Appends entries up to Count volumes, each without streams, named after its own number,
+  // with the archive's size limit.
+  void AppendMissingVolumes(int32_t Count);
+  // The volume stream, or its temporary copy's, of Index: the current one rewound, else taken
+  // from the volume or made from FileName (the name for a new volume) and the handler, opened
+  // with Access when none was given; a new volume is appended only when there is a stream.
+  TStream* ProvideSideStream(int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side,
+                             const TVazCompressionVolumeEvent& Event, std::string FileName, TVazStreamAccess Access,
+                             const std::function<std::string(const TVazCompressionVolume&)>& ExistingName);
 
   TVazCompressionGetPasswordEvent FOnOpenPassword;
   TVazCompressionProgressEvent FOnProgress;

@@ -122,8 +122,10 @@ class TVazCompressionItem {
     Field = std::forward<V>(Value);
     MarkProperty(Property);
   }
-  // After the archive chose an extraction target, which may put a stream of its own in place
-  // of one the item had opened.
+  // Lets archive kind A choose the extraction target, writing the three fields directly; a
+  // stream it puts in place of one the item had opened replaces that one.
+  template <class A>
+  bool PrepareExtractionBy(int32_t Index);
   void AdoptPreparedStream(TStream* Before);
   template <class T>
   const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {

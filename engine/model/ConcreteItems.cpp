@@ -19,6 +19,16 @@ A* OwnerAs(TVazCompressionArchive* archive) {
 
 }  // namespace
 
+template <class A>
+bool TVazCompressionItem::PrepareExtractionBy(int32_t Index) {
+  A* archive = OwnerAs<A>(FArchive);
+  if (!archive) return false;
+  TStream* before = FStream;
+  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
+  AdoptPreparedStream(before);
+  return result;
+}
+
 void TVazCompressItem::CheckReadAccess(TVazCompressionItemProperty) const {}
 
 void TVazCompressItem::CheckWriteAccess(TVazCompressionItemProperty Property) {
@@ -33,12 +43,7 @@ void TVazDecompressItem::CheckWriteAccess(TVazCompressionItemProperty) {
 }
 
 bool TVazDecompressItem::PrepareExtraction(int32_t Index) {
-  auto* archive = OwnerAs<TVazDecompressArchive>(FArchive);
-  if (!archive) return false;
-  TStream* before = FStream;
-  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
-  AdoptPreparedStream(before);
-  return result;
+  return PrepareExtractionBy<TVazDecompressArchive>(Index);
 }
 
 void TVazUpdateItem::CheckReadAccess(TVazCompressionItemProperty) const {}
@@ -48,12 +53,7 @@ void TVazUpdateItem::CheckWriteAccess(TVazCompressionItemProperty) {
 }
 
 bool TVazUpdateItem::PrepareExtraction(int32_t Index) {
-  auto* archive = OwnerAs<TVazUpdateArchive>(FArchive);
-  if (!archive) return false;
-  TStream* before = FStream;
-  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
-  AdoptPreparedStream(before);
-  return result;
+  return PrepareExtractionBy<TVazUpdateArchive>(Index);
 }
 
 }  // namespace vaz

@@ -51,45 +51,12 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::OpenTmpVolumeStream(const 
 }
 
 TStream* TVazOutOfPlaceUpdateArchive::ProvideTmpVolumeStream(int32_t Index) {
-  if (Index == FTmpVolumeIndex) {
-    TStream* current = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FTmpStream : nullptr;
-    if (current) current->SetPosition(0);
-    return current;
-  }
-  TStream* stream = nullptr;
-  bool ownsTmpStream = !FVolumeFileNameMask.Empty();
   std::string tmpName = FVolumeFileNameMask.Empty() ? std::string() : FreshTmpFileName(VolumeMaskName(Index));
-  TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
-  if (volume) {
-    stream = volume->FTmpStream;
-    ownsTmpStream = volume->FOwnsTmpStream;
-    tmpName = volume->FTmpFileName;
-    if (tmpName.empty() && !volume->FFileName.empty()) tmpName = FreshTmpFileName(volume->FFileName);
-  }
-  if (FOnTmpVolume) FOnTmpVolume(this, Index, tmpName, stream, ownsTmpStream);
-  if (volume) {
-    if (stream != volume->FTmpStream && volume->FOwnsTmpStream) delete volume->FTmpStream;
-    volume->FTmpStream = nullptr;
-    // A file the engine opens on its own name is always the engine's to close.
-    if (!stream && (stream = OpenTmpVolumeStream(tmpName).release())) ownsTmpStream = true;
-    volume->FTmpFileName = tmpName;
-    volume->FTmpStream = stream;
-    volume->FOwnsTmpStream = ownsTmpStream;
-  } else {
-    AppendMissingVolumes(Index);
-    std::unique_ptr<TStream> opened;
-    if (!stream) {
-      opened = OpenTmpVolumeStream(tmpName);
-      stream = opened.get();
-    }
-    if (stream) {
-      FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, stream, true, opened ? true : ownsTmpStream,
-                                                                 VolumeMaskName(Index), tmpName, FVolumeMaxSize));
-      opened.release();
-    }
-  }
-  FTmpVolumeIndex = Index;
-  return stream;
+  return ProvideSideStream(Index, FTmpVolumeIndex, TVazVolumeSide::Tmp, FOnTmpVolume, std::move(tmpName),
+                           TmpVolumeAccess(), [](const TVazCompressionVolume& v) {
+                             return v.FTmpFileName.empty() && !v.FFileName.empty() ? FreshTmpFileName(v.FFileName)
+                                                                                   : v.FTmpFileName;
+                           });
 }
 
 bool TVazOutOfPlaceUpdateArchive::ReplaceVolume(TVazCompressionVolume& Volume) {
