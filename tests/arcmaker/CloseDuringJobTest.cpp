@@ -15,13 +15,9 @@ namespace {
 class CloseDuringJob : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CloseDuringJob, CancelsAndLeavesNoFile) {
-  TTempFolder temp;
-  WriteRandomFile(temp / "big/random.bin", 30 << 20);
-  TForm1 form;
-  form.SetOutputFolder(temp / "Temp");
-  auto chooser = std::make_unique<TScriptedChooser>();
-  chooser->Folder = temp / "big";
-  form.SetFileChooser(std::move(chooser));
+  TScriptedWindow window;
+  ChooseBigFolder(window);
+  TForm1& form = window.Form;
   SelectItem(form, "RadioGroup1", GetParam());
   TMessageBoxCatcher boxes;
   form.show();
@@ -42,7 +38,7 @@ TEST_P(CloseDuringJob, CancelsAndLeavesNoFile) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QApplication::processEvents();
   EXPECT_TRUE(boxes.Boxes.empty());
-  EXPECT_TRUE(FolderEntries(temp / "Temp").empty());
+  EXPECT_TRUE(FolderEntries(window.Output).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(SingleAndTwoStage, CloseDuringJob, ::testing::Values(".7z", ".tgz"));

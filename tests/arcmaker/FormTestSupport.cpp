@@ -76,6 +76,22 @@ std::optional<std::string> TScriptedChooser::ChooseFile(QWidget* /*owner*/) {
   return File;
 }
 
+namespace {
+TScriptedChooser& InstallScriptedChooser(TForm1& form) {
+  auto chooser = std::make_unique<TScriptedChooser>();
+  TScriptedChooser& installed = *chooser;
+  form.SetFileChooser(std::move(chooser));
+  return installed;
+}
+}  // namespace
+
+TScriptedWindow::TScriptedWindow() : Chooser(InstallScriptedChooser(Form)) { Form.SetOutputFolder(Output); }
+
+void ChooseBigFolder(TScriptedWindow& window) {
+  WriteRandomFile(window.Temp / "big/random.bin", 30 << 20);
+  window.Chooser.Folder = window.Temp / "big";
+}
+
 TMessageBoxCatcher::TMessageBoxCatcher() {
   connect(&FTimer, &QTimer::timeout, this, &TMessageBoxCatcher::Poll);
   FTimer.start(10);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arcmaker/FileChooser.h"
+#include "arcmaker/Unit1.h"
 
 class QPushButton;
 class QProgressBar;
@@ -26,8 +27,6 @@ inline void PrintTo(const QRect& r, std::ostream* out) {
 }
 
 namespace vaz {
-
-class TForm1;
 
 // A fresh folder, removed with everything in it at the end.
 class TTempFolder {
@@ -83,6 +82,19 @@ class TMessageBoxCatcher : public QObject {
   void Poll();
   QTimer FTimer;
 };
+
+// A window that writes into a fresh output folder, its questions answered by a script.
+struct TScriptedWindow {
+  TScriptedWindow();
+  TTempFolder Temp;
+  const std::string Output = Temp / "Temp";
+  TForm1 Form;
+  TScriptedChooser& Chooser;
+};
+
+// A folder "big" in the window's temporary folder, chosen for Button1, whose one file of random
+// data keeps the library at work long enough to be watched or interrupted.
+void ChooseBigFolder(TScriptedWindow& window);
 
 // Serves events until the condition holds; false on time-out.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(300));

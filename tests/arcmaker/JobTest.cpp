@@ -50,16 +50,13 @@ class Job : public ::testing::Test {
     WriteTextFile(temp / "Photos/ ", "a blank name is skipped\n");
     std::filesystem::create_directories(temp / "Photos/empty");
     WriteTextFile(temp / "notes.txt", "a single file\n");
-    form.SetOutputFolder(output);
-    auto scripted = std::make_unique<TScriptedChooser>();
-    chooser = scripted.get();
-    form.SetFileChooser(std::move(scripted));
   }
 
-  TTempFolder temp;
-  const std::string output = temp / "Temp";
-  TForm1 form;
-  TScriptedChooser* chooser;
+  TScriptedWindow window;
+  const TTempFolder& temp = window.Temp;
+  const std::string& output = window.Output;
+  TForm1& form = window.Form;
+  TScriptedChooser* chooser = &window.Chooser;
   TMessageBoxCatcher boxes;
 };
 

@@ -14,17 +14,14 @@ namespace {
 
 // A window whose bar has been reset for a job (a folder chooser that was cancelled).
 struct ResetWindow : ::testing::Test {
-  ResetWindow() {
-    auto chooser = std::make_unique<TScriptedChooser>();
-    form.SetFileChooser(std::move(chooser));
-    FormButton(form, "Button1").click();
-  }
+  ResetWindow() { FormButton(form, "Button1").click(); }
   int After(int64_t value, int64_t maxValue) {
     form.ArchiveProgress(nullptr, value, maxValue);
     QApplication::processEvents();
     return FormProgressBar(form).value();
   }
-  TForm1 form;
+  TScriptedWindow window;
+  TForm1& form = window.Form;
 };
 
 TEST_F(ResetWindow, PositionOutOfAThousandRoundedHalfToEven) {
@@ -68,13 +65,9 @@ TEST_F(ResetWindow, ReportsFromOtherThreadsArriveAsEvents) {
 }
 
 TEST(Progress, MovesWhileAJobRuns) {
-  TTempFolder temp;
-  WriteRandomFile(temp / "big/random.bin", 30 << 20);
-  TForm1 form;
-  form.SetOutputFolder(temp / "Temp");
-  auto chooser = std::make_unique<TScriptedChooser>();
-  chooser->Folder = temp / "big";
-  form.SetFileChooser(std::move(chooser));
+  TScriptedWindow window;
+  ChooseBigFolder(window);
+  TForm1& form = window.Form;
   bool movedWhileBusy = false;
   QObject::connect(&FormProgressBar(form), &QProgressBar::valueChanged, [&](int value) {
     if (form.Busy() && value > 0 && value < 1000) movedWhileBusy = true;
@@ -84,7 +77,7 @@ TEST(Progress, MovesWhileAJobRuns) {
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(movedWhileBusy);
   EXPECT_EQ(FormProgressBar(form).value(), 1000);
-  EXPECT_TRUE(SevenZipTests(temp / "Temp/big.zip"));
+  EXPECT_TRUE(SevenZipTests(window.Output + "/big.zip"));
 }
 
 }  // namespace
