@@ -70,6 +70,14 @@ int Run(const std::vector<std::string>& args) {
     session.Progress().Finish();
     std::cerr << "vazarc: ERROR: not enough memory\n";
     return kExitMemory;
+  } catch (const EOleException& e) {
+    session.Progress().Finish();
+    if (InterruptRequested()) return Stopped();
+    if (e.ErrorCode() == E_OUTOFMEMORY) {
+      std::cerr << "vazarc: ERROR: not enough memory\n";
+      return kExitMemory;
+    }
+    return Fatal(e.Message());
   } catch (const std::exception& e) {
     session.Progress().Finish();
     // A stop surfaces as whatever the library made of the abort; the user asked for it.
