@@ -1,6 +1,5 @@
 #include "engine/model/CompressArchive.h"
 
-#include "engine/model/ConcreteItems.h"
 #include "engine/model/Errors.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
@@ -40,6 +39,8 @@ int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* ASt
   // Refused before the item exists: the stream handed over is still freed as promised.
   std::unique_ptr<TStream> pending(AOwnsStream ? AStream : nullptr);
   GuardNotCompressing();
+  // The item's size is read from the stream, so there must be one.
+  if (!AStream) throw EArgumentException("No stream given for \"" + PackedName + "\"");
   std::unique_ptr<TVazCompressionItem> item = CreateItem();
   item->SetPackedName(PackedName);
   item->SetStream(AStream);

@@ -30,7 +30,8 @@ class TVazCompressArchive : public TVazCompressionArchive {
   virtual int32_t AddDirectory(const std::string& PackedName, const std::string& DirName, bool RecurseIntoDir,
                                bool AddFilesInDir);
   virtual int32_t AddFile(const std::string& PackedName, const std::string& FileName);
-  // The item takes the stream when AOwnsStream (also when it is refused).
+  // The item takes the stream when AOwnsStream (also when it is refused). A null stream is
+  // refused with EArgumentException.
   virtual int32_t AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream);
   virtual void Compress();
 

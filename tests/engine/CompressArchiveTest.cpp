@@ -154,6 +154,16 @@ TEST_F(CompressArchiveTest, AddFileFromAStreamCountsFromItsPosition) {
   EXPECT_EQ(item.LastAccessTime(), item.LastWriteTime());
 }
 
+TEST_F(CompressArchiveTest, AddFileWithoutAStreamIsRefused) {
+  try {
+    Archive->AddFile("s.bin", nullptr, false);
+    FAIL();
+  } catch (const EArgumentException& e) {
+    EXPECT_EQ(e.Message(), "No stream given for \"s.bin\"");
+  }
+  EXPECT_EQ(Archive->ItemCount(), 0);
+}
+
 TEST_F(CompressArchiveTest, EmptyPackedNameIsNotValid) {
   AddNamed("");
   EXPECT_FALSE(Archive->Items(0).ValidProperties().Contains(ipPackedName));

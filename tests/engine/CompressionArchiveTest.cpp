@@ -155,6 +155,20 @@ TEST_F(CompressionArchiveTest, VolumeHandlerMaySupplyStreamAndName) {
   EXPECT_FALSE(archive->Volumes(0).OwnsStream());
 }
 
+TEST_F(CompressionArchiveTest, StreamOpenedOnTheEnginesOwnNameIsOwned) {
+  auto archive = ClassOf<TTestCompressArchive>().Create(Path("a.vztc"), 0, false);
+  archive->SetOnVolume([&](TVazCompressionArchive*, int32_t index, std::string& name, TStream*&, bool& owns) {
+    name = Path("named" + std::to_string(index));
+    owns = false;  // whatever the handler says, the file is the engine's to close
+  });
+  ASSERT_NE(archive->ProvideVolumeStream(0), nullptr);
+  ASSERT_NE(archive->ProvideVolumeStream(1), nullptr);
+  ASSERT_EQ(archive->VolumeCount(), 2);
+  EXPECT_TRUE(archive->Volumes(0).OwnsStream());
+  EXPECT_TRUE(archive->Volumes(1).OwnsStream());
+  EXPECT_EQ(archive->Volumes(1).FileName(), Path("named1"));
+}
+
 TEST_F(CompressionArchiveTest, ProvideVolumeMaxSize) {
   auto archive = ClassOf<TTestCompressArchive>().Create(Path("m.vztc.%d"), 100, true);
   int asked = 0;
