@@ -1,0 +1,163 @@
+// Which named settings an archive's option interfaces become, in which order, and that a real
+// handler takes them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/bridge/SettingsTransfer.h"
+#include "engine/bridge/SevenzipCompressArchive.h"
+#include "engine/bridge/SevenzipHandler.h"
+#include "engine/formats/OptionInterfaces.h"
+#include "platform/Errors.h"
+
+namespace vaz {
+namespace {
+
+// Every option interface, answered from plain fields.
+struct TAllOptions : IVazArchiveNumberOfThreads, IVazArchiveCompressionLevel, IVazArchiveCompressionMethod,
+                     IVazArchiveEncryptionMethod, IVazArchiveDictionarySize, IVazArchiveNumberOfPasses,
+                     IVazArchiveRemoveSfxBlock, IVazArchiveCompressHeader, IVazArchiveEncryptHeader,
+                     IVazArchiveSaveCreationDateTime, IVazArchiveSaveLastAccessDateTime,
+                     IVazArchiveSaveLastWriteDateTime, IVazArchiveAlgorithm, IVazArchiveSolid {
+  uint32_t Threads = 1, Level = 5, Dictionary = 0, Passes = 1, Algorithm = 0;
+  TVazCompressionMethod Method = cmLZMA;
+  TVazEncryptionMethod Encryption = emNone;
+  bool RemoveSfx = false, CompressHeader = false, CompressHeaderFull = false, EncryptHeader = false;
+  bool CTime = false, ATime = false, MTime = false, SolidExtension = false;
+  int64_t SolidBlock = 0;
+
+  uint32_t GetNumberOfThreads() const override { return Threads; }
+  void SetNumberOfThreads(uint32_t v) override { Threads = v; }
+  uint32_t GetCompressionLevel() const override { return Level; }
+  uint32_t GetCompressionLevelMax() const override { return 9; }
+  uint32_t GetCompressionLevelMin() const override { return 0; }
+  void SetCompressionLevel(uint32_t v) override { Level = v; }
+  TVazCompressionMethod GetCompressionMethod() const override { return Method; }
+  TVazCompressionMethods GetSupportedCompressionMethods() const override { return {}; }
+  void SetCompressionMethod(TVazCompressionMethod v) override { Method = v; }
+  TVazEncryptionMethod GetEncryptionMethod() const override { return Encryption; }
+  TVazEncryptionMethods GetSupportedEncryptionMethods() const override { return {}; }
+  void SetEncryptionMethod(TVazEncryptionMethod v) override { Encryption = v; }
+  uint32_t GetDictionarySize() const override { return Dictionary; }
+  void SetDictionarySize(uint32_t v) override { Dictionary = v; }
+  uint32_t GetNumberOfPasses() const override { return Passes; }
+  void SetNumberOfPasses(uint32_t v) override { Passes = v; }
+  bool GetRemoveSfxBlock() const override { return RemoveSfx; }
+  void SetRemoveSfxBlock(bool v) override { RemoveSfx = v; }
+  bool GetCompressHeader() const override { return CompressHeader; }
+  bool GetCompressHeaderFull() const override { return CompressHeaderFull; }
+  void SetCompressHeader(bool v) override { CompressHeader = v; }
+  void SetCompressHeaderFull(bool v) override { CompressHeaderFull = v; }
+  bool GetEncryptHeader() const override { return EncryptHeader; }
+  void SetEncryptHeader(bool v) override { EncryptHeader = v; }
+  bool GetSaveCreationDateTime() const override { return CTime; }
+  void SetSaveCreationDateTime(bool v) override { CTime = v; }
+  bool GetSaveLastAccessDateTime() const override { return ATime; }
+  void SetSaveLastAccessDateTime(bool v) override { ATime = v; }
+  bool GetSaveLastWriteDateTime() const override { return MTime; }
+  void SetSaveLastWriteDateTime(bool v) override { MTime = v; }
+  uint32_t GetAlgorithm() const override { return Algorithm; }
+  TDynCardinalArray GetSupportedAlgorithms() const override { return {}; }
+  void SetAlgorithm(uint32_t v) override { Algorithm = v; }
+  int64_t GetSolidBlockSize() const override { return SolidBlock; }
+  bool GetSolidExtension() const override { return SolidExtension; }
+  void SetSolidBlockSize(int64_t v) override { SolidBlock = v; }
+  void SetSolidExtension(bool v) override { SolidExtension = v; }
+};
+
+// A 7z writer that offers exactly the option interfaces listed in Offered.
+class TOptionTestArchive : public TVazSevenzipCompressArchive {
+  VAZ_ARCHIVE_CLASS(TOptionTestArchive)
+
+  TAllOptions Options;
+  std::vector<TGUID> Offered;
+
+  void* QueryOptionInterface(const TGUID& IID) override {
+    if (std::find(Offered.begin(), Offered.end(), IID) == Offered.end()) return nullptr;
+#define VAZ_OFFER(I) \
+  if (IID == I::IID) return static_cast<I*>(&Options);
+    VAZ_OFFER(IVazArchiveNumberOfThreads) VAZ_OFFER(IVazArchiveCompressionLevel)
+    VAZ_OFFER(IVazArchiveCompressionMethod) VAZ_OFFER(IVazArchiveEncryptionMethod)
+    VAZ_OFFER(IVazArchiveDictionarySize) VAZ_OFFER(IVazArchiveNumberOfPasses) VAZ_OFFER(IVazArchiveRemoveSfxBlock)
+    VAZ_OFFER(IVazArchiveCompressHeader) VAZ_OFFER(IVazArchiveEncryptHeader)
+    VAZ_OFFER(IVazArchiveSaveCreationDateTime) VAZ_OFFER(IVazArchiveSaveLastAccessDateTime)
+    VAZ_OFFER(IVazArchiveSaveLastWriteDateTime) VAZ_OFFER(IVazArchiveAlgorithm) VAZ_OFFER(IVazArchiveSolid)
+#undef VAZ_OFFER
+    return nullptr;
+  }
+};
+
+VAZ_DEFINE_ARCHIVE_CLASS(TOptionTestArchive, TVazSevenzipCompressArchive,
+                         [](TVazArchiveClassInfo& c) { c.ArchiveCLSID = SevenzipFormatClassId(0x07); })
+
+TVazHandlerSetting Number(const wchar_t* Name, uint32_t Value) { return {Name, true, Value, {}}; }
+TVazHandlerSetting Text(const wchar_t* Name, const char* Value) { return {Name, false, 0, Value}; }
+
+std::unique_ptr<TOptionTestArchive> MakeArchive(std::vector<TGUID> Offered) {
+  auto archive = ClassOf<TOptionTestArchive>().Create(nullptr, 0, false);
+  archive->Offered = std::move(Offered);
+  return archive;
+}
+
+TEST(SettingsTransfer, NothingOfferedNothingSent) {
+  auto archive = MakeArchive({});
+  EXPECT_TRUE(CollectCompressionSettings(*archive, true, true).empty());
+}
+
+TEST(SettingsTransfer, ReadingGetsOnlyTheThreadCount) {
+  auto archive = MakeArchive({IVazArchiveNumberOfThreads::IID, IVazArchiveCompressionLevel::IID,
+                              IVazArchiveSolid::IID});
+  EXPECT_TRUE(CollectCompressionSettings(*archive, true, false).empty());
+  archive->Options.Threads = 4;
+  EXPECT_EQ(CollectCompressionSettings(*archive, true, false), std::vector<TVazHandlerSetting>{Number(L"MT", 4)});
+}
+
+TEST(SettingsTransfer, WritingSendsEveryOfferedSettingInOrder) {
+  auto archive = MakeArchive({IVazArchiveNumberOfThreads::IID, IVazArchiveCompressionLevel::IID,
+                              IVazArchiveRemoveSfxBlock::IID, IVazArchiveCompressHeader::IID,
+                              IVazArchiveEncryptHeader::IID, IVazArchiveSaveCreationDateTime::IID,
+                              IVazArchiveSaveLastAccessDateTime::IID, IVazArchiveSaveLastWriteDateTime::IID,
+                              IVazArchiveSolid::IID});
+  TAllOptions& o = archive->Options;
+  o.Level = 6;
+  o.CompressHeader = true;
+  o.CTime = o.ATime = o.MTime = true;
+  o.SolidBlock = 4294967295LL;
+  const std::vector<TVazHandlerSetting> expected{Number(L"X", 6),     Text(L"RSFX", "OFF"), Text(L"HC", "ON"),
+                                                 Text(L"HE", "OFF"),  Text(L"TC", "ON"),    Text(L"TA", "ON"),
+                                                 Text(L"TM", "ON"),   Text(L"S", "4294967295B")};
+  EXPECT_EQ(CollectCompressionSettings(*archive, false, true), expected);
+  // The library's 7z writer takes them all.
+  EXPECT_NO_THROW(TransferCompressionSettings(*archive, archive->OutArchive().Get()));
+}
+
+TEST(SettingsTransfer, DictionaryOnlyForMethodsThatHaveOne) {
+  auto archive = MakeArchive({IVazArchiveCompressionMethod::IID, IVazArchiveDictionarySize::IID,
+                              IVazArchiveSolid::IID, IVazArchiveEncryptionMethod::IID});
+  archive->Options.Dictionary = 16777216;
+  archive->Options.Encryption = emAES256;
+  EXPECT_EQ(CollectCompressionSettings(*archive, false, true),
+            (std::vector<TVazHandlerSetting>{Text(L"M", "LZMA"), Text(L"EM", "AES256"), Text(L"D", "16777216B"),
+                                             Text(L"S", "0F")}));
+  archive->Options.Method = cmDeflate;
+  archive->Options.Encryption = emNone;
+  archive->Options.SolidExtension = true;
+  EXPECT_EQ(CollectCompressionSettings(*archive, false, true),
+            (std::vector<TVazHandlerSetting>{Text(L"M", "Deflate"), Text(L"S", "E"), Text(L"S", "0F")}));
+}
+
+TEST(SettingsTransfer, RefusedSettingRaisesWithTheHandlersCode) {
+  // Header encryption is a 7z setting; the zip writer does not know the name.
+  auto archive = MakeArchive({IVazArchiveEncryptHeader::IID});
+  const TComPtr<IOutArchive> zip =
+      CreateSevenzipHandler<IOutArchive>(SevenzipFormatClassId(0x01), kNoOutArchiveMessage);
+  try {
+    TransferCompressionSettings(*archive, zip.Get());
+    FAIL() << "the zip writer took HE";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_INVALIDARG);
+  }
+}
+
+}  // namespace
+}  // namespace vaz
