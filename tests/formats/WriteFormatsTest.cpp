@@ -22,9 +22,16 @@ struct TWriteCase {
   bool SingleItem;
 };
 
+void PrintTo(const TWriteCase& c, std::ostream* os) { *os << c.Title; }
+
 const TWriteCase WriteCases[] = {
-    {"Zip", "t.zip", false},      {"SevenZip", "t.7z", false}, {"Tar", "t.tar", false}, {"Wim", "t.wim", false},
-    {"GZip", "t.txt.gz", true},   {"BZip2", "t.txt.bz2", true}, {"Xz", "t.txt.xz", true},
+    {"Zip", "t.zip", false},    {"SevenZip", "t.7z", false},  {"Tar", "t.tar", false}, {"Wim", "t.wim", false},
+    {"GZip", "t.txt.gz", true}, {"BZip2", "t.txt.bz2", true}, {"Xz", "t.txt.xz", true},
+};
+// The formats that also have an update class.
+const TWriteCase UpdateCases[] = {
+    {"Zip", "t.zip", false},    {"SevenZip", "t.7z", false},  {"Tar", "t.tar", false},
+    {"GZip", "t.txt.gz", true}, {"BZip2", "t.txt.bz2", true},
 };
 
 TFileSet FilesFor(const TWriteCase& c) {
@@ -32,23 +39,31 @@ TFileSet FilesFor(const TWriteCase& c) {
   return SampleFiles();
 }
 
-// The files the format's reader lists, by name, with their extracted contents.
-std::map<std::string, std::string> ReadBack(const std::string& archivePath, const TScratchDir& dir,
-                                            const std::string& out) {
-  std::map<std::string, std::string> files;
-  TVazDecompressArchiveClass reader = GetFormatRegistry().FindDecompressFormat(archivePath);
-  if (!reader) return files;
-  auto archive = reader.Create(archivePath, 0, false);
+// What the format's reader extracts: every file below the destination, by its path there.
+std::map<std::string, std::string> ReadBack(const std::string& archivePath, const std::filesystem::path& out) {
+  auto archive = GetFormatRegistry().FindDecompressFormat(archivePath).Create(archivePath, 0, false);
   archive->ListFiles();
-  archive->ExtractAll(dir / out, true);
-  for (int32_t i = 0; i < archive->ItemCount(); ++i) {
-    const TVazCompressionItem& item = archive->Items(i);
-    if (!item.Directory()) files[item.PackedName()] = ReadTextFile(std::filesystem::path(dir / out) / item.PackedName());
-  }
+  archive->ExtractAll(out.string(), true);
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), out).string()] = ReadTextFile(entry.path());
   return files;
 }
 
+// A single-item container may name its item after itself; only the content counts there.
+void ExpectReadBack(const TWriteCase& c, const std::string& path, const TScratchDir& dir, const TFileSet& files) {
+  std::map<std::string, std::string> back = ReadBack(path, dir.Path() / "out");
+  if (c.SingleItem) {
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.begin()->second, files[0].second);
+  } else {
+    EXPECT_EQ(back, (std::map<std::string, std::string>(files.begin(), files.end())));
+  }
+}
+
 class WriteFormats : public testing::TestWithParam<TWriteCase> {};
+class UpdateFormats : public testing::TestWithParam<TWriteCase> {};
 
 TEST_P(WriteFormats, CompressClassWritesWhatTheLibraryAccepts) {
   const TWriteCase& c = GetParam();
@@ -56,33 +71,36 @@ TEST_P(WriteFormats, CompressClassWritesWhatTheLibraryAccepts) {
   std::string path = dir / c.FileName;
   TVazCompressArchiveClass writer = GetFormatRegistry().FindCompressFormat(path);
   ASSERT_TRUE(writer);
-  BuildArchive(writer, path, dir, FilesFor(c));
+  const TFileSet files = FilesFor(c);
+  BuildArchive(writer, path, dir, files);
   TCommandResult test = TestWith7z(path);
   EXPECT_EQ(test.ExitCode, 0) << test.Output;
-  if (GetFormatRegistry().FindDecompressFormat(path)) {
-    std::map<std::string, std::string> expected(FilesFor(c).begin(), FilesFor(c).end());
-    EXPECT_EQ(ReadBack(path, dir, "out"), expected);
-  }
+  if (GetFormatRegistry().FindDecompressFormat(path))
+    ExpectReadBack(c, path, dir, files);
+  else  // Xz has no reader class; its own tool checks it too.
+    EXPECT_EQ(RunCommand("xz -t " + ShellQuote(path)).ExitCode, 0);
 }
 
-TEST_P(WriteFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
+TEST_P(UpdateFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
   const TWriteCase& c = GetParam();
   TScratchDir dir;
   std::string path = dir / c.FileName;
   TVazUpdateArchiveClass updater = GetFormatRegistry().FindUpdateFormat(path);
-  if (!updater) GTEST_SKIP() << "no update class for " << c.FileName;
-  BuildArchive(updater, path, dir, FilesFor(c));
+  ASSERT_TRUE(updater);
+  const TFileSet files = FilesFor(c);
+  BuildArchive(updater, path, dir, files);
   TCommandResult test = TestWith7z(path);
   EXPECT_EQ(test.ExitCode, 0) << test.Output;
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  ExpectReadBack(c, path, dir, files);
   if (c.SingleItem) return;
 
   // A second pass adds one file to what the archive holds.
   auto archive = updater.Create(path, 0, false);
   archive->ListFiles();
-  int32_t files = 0;
-  for (int32_t i = 0; i < archive->ItemCount(); ++i) files += archive->Items(i).Directory() ? 0 : 1;
-  ASSERT_EQ(files, static_cast<int32_t>(SampleFiles().size()));
+  int32_t fileCount = 0;
+  for (int32_t i = 0; i < archive->ItemCount(); ++i) fileCount += archive->Items(i).Directory() ? 0 : 1;
+  ASSERT_EQ(fileCount, static_cast<int32_t>(files.size()));
   WriteTextFile(dir.Path() / "src/added.txt", "added\n");
   archive->AddFile("added.txt", dir / "src/added.txt");
   archive->Compress();
@@ -93,8 +111,9 @@ TEST_P(WriteFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
   EXPECT_NE(list.Output.find("Path = big.txt"), std::string::npos) << list.Output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WriteFormats, testing::ValuesIn(WriteCases),
-                         [](const testing::TestParamInfo<TWriteCase>& info) { return info.param.Title; });
+std::string CaseName(const testing::TestParamInfo<TWriteCase>& info) { return info.param.Title; }
+INSTANTIATE_TEST_SUITE_P(Formats, WriteFormats, testing::ValuesIn(WriteCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, UpdateFormats, testing::ValuesIn(UpdateCases), CaseName);
 
 // The library reads compressed Swf files but writes none; the writers say so.
 TEST(WriteFormatsSwfc, TheLibraryRefusesToWriteSwfc) {
