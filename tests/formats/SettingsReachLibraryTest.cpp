@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
 #include "ArchiveBuilder.h"
 #include "FormatTestSupport.h"
+#include "SettingsSnapshot.h"
 #include "engine/formats/FormatCatalogue.h"
 #include "engine/model/Errors.h"
 
@@ -164,39 +166,70 @@ TEST(SettingsReachLibrary, SevenZipFileTimesAreKeptOrDropped) {
 }
 
 // A setter called from a progress handler while the archive works is refused, and the
-// setting stays; the operation itself goes on.
+// setting stays as it was; the operation itself goes on.
+struct TBusyCase {
+  std::string Title;
+  std::function<void(const std::string& path)> Run;  // sets the handler, works on path
+  std::string Message;
+};
+
+// Installs a progress handler that tries one setter and keeps what it raised.
+template <class I>
+void TryFromProgress(TVazCompressionArchive& a, std::string& message, void (I::*setter)(uint32_t)) {
+  a.SetOnProgress([&a, &message, setter](TVazCompressionArchive*, int64_t, int64_t) {
+    TSettingsSnapshot before = ReadSettings(a);
+    try {
+      (Supports<I>(a)->*setter)(1);
+    } catch (const EVazCompressionError& e) {
+      message = e.what();
+    }
+    if (!(ReadSettings(a) == before)) message += " (and the setting changed)";
+  });
+}
+
 TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
   TScratchDir dir;
-  std::string archive = dir / "busy.zip";
-  std::string compressingMessage;
-  uint32_t levelSeen = 0;
-  BuildArchive(ClassOf<TVazZipUpdateArchive>(), archive, dir, SampleFiles(), [&](TVazCompressArchive& a) {
-    a.SetOnProgress([&a, &compressingMessage](TVazCompressionArchive*, int64_t, int64_t) {
-      try {
-        Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(1);
-      } catch (const EVazCompressionError& e) {
-        compressingMessage = e.what();
-      }
-    });
-  });
-  EXPECT_EQ(compressingMessage, "Operation is not supported while compressing");
-  EXPECT_EQ(TestWith7z(archive).ExitCode, 0);
+  std::string message;
+  std::string existing = dir / "existing.zip";
+  BuildArchive(ClassOf<TVazZipCompressArchive>(), existing, dir, SampleFiles());
 
-  // Reading: the decompress class's thread count is guarded by the extraction.
-  auto reader = ClassOf<TVazZipDecompressArchive>().Create(archive, 0, false);
-  std::string decompressingMessage;
-  reader->SetOnProgress([&](TVazCompressionArchive*, int64_t, int64_t) {
-    try {
-      Supports<IVazArchiveNumberOfThreads>(*reader)->SetNumberOfThreads(3);
-    } catch (const EVazCompressionError& e) {
-      decompressingMessage = e.what();
-    }
-  });
-  reader->ListFiles();
-  reader->ExtractAll(dir / "out", true);
-  EXPECT_EQ(decompressingMessage, "Operation is not supported while decompressing");
-  levelSeen = Supports<IVazArchiveNumberOfThreads>(*reader)->GetNumberOfThreads();
-  EXPECT_EQ(levelSeen, 1u);
+  auto compressWith = [&](auto writerClass) {
+    return [&, writerClass](const std::string& path) {
+      BuildArchive(writerClass, path, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+        TryFromProgress(a, message, &IVazArchiveCompressionLevel::SetCompressionLevel);
+      });
+    };
+  };
+  auto extractWith = [&](auto readerClass, auto setter) {
+    return [&, readerClass, setter](const std::string&) {
+      auto reader = readerClass.Create(existing, 0, false);
+      TryFromProgress(*reader, message, setter);
+      reader->ListFiles();
+      reader->ExtractAll(dir / "out", true);
+      EXPECT_EQ(ReadTextFile(dir.Path() / "out/a.txt"), "hello\n");
+    };
+  };
+  const TBusyCase cases[] = {
+      {"compress class writing", compressWith(ClassOf<TVazZipCompressArchive>()),
+       "Operation is not supported while compressing"},
+      {"update class writing", compressWith(ClassOf<TVazZipUpdateArchive>()),
+       "Operation is not supported while compressing"},
+      {"update class extracting",
+       extractWith(ClassOf<TVazZipUpdateArchive>(), &IVazArchiveCompressionLevel::SetCompressionLevel),
+       "Operation is not supported while decompressing"},
+      {"decompress class extracting",
+       extractWith(ClassOf<TVazZipDecompressArchive>(), &IVazArchiveNumberOfThreads::SetNumberOfThreads),
+       "Operation is not supported while decompressing"},
+  };
+  for (const TBusyCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    message.clear();
+    std::filesystem::remove_all(dir.Path() / "out");
+    std::string path = dir / "busy.zip";
+    std::filesystem::remove(path);
+    c.Run(path);
+    EXPECT_EQ(message, c.Message);
+  }
 }
 
 }  // namespace
