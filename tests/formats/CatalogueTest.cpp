@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/FormatCatalogue.h"
+#include "engine/VazCompression.h"
 #include "sevenzip/ComPtr.h"
 #include "sevenzip/Interfaces.h"
 #include "sevenzip/Library.h"
