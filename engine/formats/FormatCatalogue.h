@@ -95,8 +95,8 @@ VAZ_UPDATE_CLASSES(VAZ_DECLARE_UPDATE_CLASS)
 #undef VAZ_DECLARE_UPDATE_CLASS
 #undef VAZ_DECLARE_FORMAT_CLASS
 
-// Registers every class above, kind by kind, in list order.
-void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Formats);
+// RegisterBuiltinFormats (declared with the registry) registers every class above, kind by
+// kind, in list order.
 
 // For front ends where the user names the type ("zip", "7z", "gz"): the first registered class
 // of the kind whose format has that short name (letter case ignored), or none.
