@@ -62,23 +62,29 @@ void ExpectReadBack(const TWriteCase& c, const std::string& path, const TScratch
   }
 }
 
-class WriteFormats : public testing::TestWithParam<TWriteCase> {};
-class UpdateFormats : public testing::TestWithParam<TWriteCase> {};
-
-TEST_P(WriteFormats, CompressClassWritesWhatTheLibraryAccepts) {
-  const TWriteCase& c = GetParam();
-  TScratchDir dir;
-  std::string path = dir / c.FileName;
-  TVazCompressArchiveClass writer = GetFormatRegistry().FindCompressFormat(path);
-  ASSERT_TRUE(writer);
+// Writes the case's files through Writer and checks the result with the `7z` command and, where
+// the format has one, its reader.
+template <class TClass>
+void WriteAndCheck(const TClass& Writer, const TWriteCase& c, const std::string& path, const TScratchDir& dir) {
+  ASSERT_TRUE(Writer);
   const TFileSet files = FilesFor(c);
-  BuildArchive(writer, path, dir, files);
+  BuildArchive(Writer, path, dir, files);
   TCommandResult test = TestWith7z(path);
   EXPECT_EQ(test.ExitCode, 0) << test.Output;
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   if (GetFormatRegistry().FindDecompressFormat(path))
     ExpectReadBack(c, path, dir, files);
   else  // Xz has no reader class; its own tool checks it too.
     EXPECT_EQ(RunCommand("xz -t " + ShellQuote(path)).ExitCode, 0);
+}
+
+class WriteFormats : public testing::TestWithParam<TWriteCase> {};
+class UpdateFormats : public testing::TestWithParam<TWriteCase> {};
+
+TEST_P(WriteFormats, CompressClassWritesWhatTheLibraryAccepts) {
+  TScratchDir dir;
+  std::string path = dir / GetParam().FileName;
+  WriteAndCheck(GetFormatRegistry().FindCompressFormat(path), GetParam(), path, dir);
 }
 
 TEST_P(UpdateFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
@@ -86,21 +92,15 @@ TEST_P(UpdateFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
   TScratchDir dir;
   std::string path = dir / c.FileName;
   TVazUpdateArchiveClass updater = GetFormatRegistry().FindUpdateFormat(path);
-  ASSERT_TRUE(updater);
-  const TFileSet files = FilesFor(c);
-  BuildArchive(updater, path, dir, files);
-  TCommandResult test = TestWith7z(path);
-  EXPECT_EQ(test.ExitCode, 0) << test.Output;
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-  ExpectReadBack(c, path, dir, files);
-  if (c.SingleItem) return;
+  WriteAndCheck(updater, c, path, dir);
+  if (HasFatalFailure() || c.SingleItem) return;
 
   // A second pass adds one file to what the archive holds.
   auto archive = updater.Create(path, 0, false);
   archive->ListFiles();
   int32_t fileCount = 0;
   for (int32_t i = 0; i < archive->ItemCount(); ++i) fileCount += archive->Items(i).Directory() ? 0 : 1;
-  ASSERT_EQ(fileCount, static_cast<int32_t>(files.size()));
+  ASSERT_EQ(fileCount, static_cast<int32_t>(FilesFor(c).size()));
   WriteTextFile(dir.Path() / "src/added.txt", "added\n");
   archive->AddFile("added.txt", dir / "src/added.txt");
   archive->Compress();
