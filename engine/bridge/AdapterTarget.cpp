@@ -32,13 +32,16 @@ TStream& TVazAdapterTarget::Attach() {
   return *FStream;
 }
 
-TSeekOrigin SeekOriginFromLibrary(UInt32 Origin) {
-  switch (Origin) {
-    case kSeekSet: return TSeekOrigin::soBeginning;
-    case kSeekCurrent: return TSeekOrigin::soCurrent;
-    case kSeekEnd: return TSeekOrigin::soEnd;
+void SeekForLibrary(TStream& Stream, Int64 offset, UInt32 origin, UInt64* newPosition) {
+  TSeekOrigin from;
+  switch (origin) {
+    case kSeekSet: from = TSeekOrigin::soBeginning; break;
+    case kSeekCurrent: from = TSeekOrigin::soCurrent; break;
+    case kSeekEnd: from = TSeekOrigin::soEnd; break;
     default: throw EArgumentException("Invalid seek origin");
   }
+  const int64_t position = Stream.Seek(offset, from);
+  if (newPosition) *newPosition = static_cast<UInt64>(position);
 }
 
 }  // namespace vaz

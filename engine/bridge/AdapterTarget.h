@@ -33,7 +33,8 @@ class TVazAdapterTarget {
   bool FOwnsStream = false;
 };
 
-// The library's seek origin as a stream origin; EArgumentException for an unknown one.
-TSeekOrigin SeekOriginFromLibrary(UInt32 Origin);
+// Seeks Stream as the library asks (origin 0, 1, 2; EArgumentException for another) and stores
+// the new position when newPosition is given.
+void SeekForLibrary(TStream& Stream, Int64 offset, UInt32 origin, UInt64* newPosition);
 
 }  // namespace vaz

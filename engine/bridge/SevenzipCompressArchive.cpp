@@ -18,8 +18,7 @@ TVazSevenzipCompressArchive::~TVazSevenzipCompressArchive() = default;
 TVazCompressionItemClass TVazSevenzipCompressArchive::ItemClassType() const { return &CreateItemOf<TVazCompressItem>; }
 
 const TComPtr<IOutArchive>& TVazSevenzipCompressArchive::OutArchive() {
-  if (!FOutArchive) FOutArchive = CreateSevenzipHandler<IOutArchive>(ArchiveCLSID(), kNoOutArchiveMessage);
-  return FOutArchive;
+  return HeldSevenzipHandler(FOutArchive, ArchiveCLSID(), kNoOutArchiveMessage);
 }
 
 void TVazSevenzipCompressArchive::Compress() {

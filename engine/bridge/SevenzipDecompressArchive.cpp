@@ -19,8 +19,7 @@ TVazCompressionItemClass TVazSevenzipDecompressArchive::ItemClassType() const {
 }
 
 const TComPtr<IInArchive>& TVazSevenzipDecompressArchive::InArchive() {
-  if (!FInArchive) FInArchive = CreateSevenzipHandler<IInArchive>(ArchiveCLSID(), kNoInArchiveMessage);
-  return FInArchive;
+  return HeldSevenzipHandler(FInArchive, ArchiveCLSID(), kNoInArchiveMessage);
 }
 
 const TComPtr<IInArchiveGetStream>& TVazSevenzipDecompressArchive::InArchiveGetStream() {

@@ -17,6 +17,13 @@ void RequireSevenzipLibrary();
 template <class I>
 TComPtr<I> CreateSevenzipHandler(const TGUID& ClassId, const char* MessageFormat);
 
+// Held, created on first use by CreateSevenzipHandler.
+template <class I>
+const TComPtr<I>& HeldSevenzipHandler(TComPtr<I>& Held, const TGUID& ClassId, const char* MessageFormat) {
+  if (!Held) Held = CreateSevenzipHandler<I>(ClassId, MessageFormat);
+  return Held;
+}
+
 // "Sevenzip: Failed to get in archive interface for class %s" and its "out" twin.
 std::string HandlerFailureMessage(const char* MessageFormat, const TGUID& ClassId);
 inline constexpr char kNoInArchiveMessage[] = "Sevenzip: Failed to get in archive interface for class %s";

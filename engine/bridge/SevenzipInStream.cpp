@@ -21,11 +21,7 @@ HRESULT TVazSevenzipInStream::Read(void* data, UInt32 size, UInt32* processedSiz
 }
 
 HRESULT TVazSevenzipInStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
-  return Guarded([&] {
-    TStream& stream = FTarget.Attach();
-    const int64_t position = stream.Seek(offset, SeekOriginFromLibrary(origin));
-    if (newPosition) *newPosition = static_cast<UInt64>(position);
-  });
+  return Guarded([&] { SeekForLibrary(FTarget.Attach(), offset, origin, newPosition); });
 }
 
 HRESULT TVazSevenzipInStream::GetSize(UInt64* size) {

@@ -38,11 +38,7 @@ HRESULT TVazSevenzipOutStream::Write(const void* data, UInt32 size, UInt32* proc
 }
 
 HRESULT TVazSevenzipOutStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
-  return Guarded([&] {
-    TStream& stream = FTarget.Attach();
-    const int64_t position = stream.Seek(offset, SeekOriginFromLibrary(origin));
-    if (newPosition) *newPosition = static_cast<UInt64>(position);
-  });
+  return Guarded([&] { SeekForLibrary(FTarget.Attach(), offset, origin, newPosition); });
 }
 
 HRESULT TVazSevenzipOutStream::SetSize(UInt64 newSize) {

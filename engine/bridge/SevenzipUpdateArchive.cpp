@@ -23,8 +23,7 @@ TVazSevenzipUpdateArchive::~TVazSevenzipUpdateArchive() = default;
 TVazCompressionItemClass TVazSevenzipUpdateArchive::ItemClassType() const { return &CreateItemOf<TVazUpdateItem>; }
 
 const TComPtr<IInArchive>& TVazSevenzipUpdateArchive::InArchive() {
-  if (!FInArchive) FInArchive = CreateSevenzipHandler<IInArchive>(ArchiveCLSID(), kNoInArchiveMessage);
-  return FInArchive;
+  return HeldSevenzipHandler(FInArchive, ArchiveCLSID(), kNoInArchiveMessage);
 }
 
 const TComPtr<IOutArchive>& TVazSevenzipUpdateArchive::OutArchive() {
@@ -83,18 +82,21 @@ void TVazSevenzipUpdateArchive::Compress() {
   TComPtr<IArchiveUpdateCallback> callback;
   try {
     TComPtr<IOutStream> output;
+    bool writing = false;
     try {
       output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
       callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
       const TComPtr<IOutArchive>& handler = OutArchive();
       TransferCompressionSettings(*this, handler.Get());
       FReplaceVolumes = true;
+      writing = true;
       CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
     } catch (...) {
       // Nothing is replaced and no temporary volume survives: the old archive stays as it was.
+      // Before the library was called no temporary volume was made, and none is touched.
       FReplaceVolumes = false;
       output.Reset();
-      DiscardTmpVolumes();
+      if (writing) DiscardTmpVolumes();
       throw;
     }
     FCompressing = false;
