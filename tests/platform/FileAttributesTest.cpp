@@ -1,6 +1,7 @@
 #include "platform/FileAttributes.h"
 
 #include "TempFolder.h"
+using vaz::test::TempFolderTest;
 
 #include <sys/stat.h>
 

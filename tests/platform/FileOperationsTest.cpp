@@ -1,6 +1,7 @@
 #include "platform/FileUtils.h"
 
 #include "TempFolder.h"
+using vaz::test::TempFolderTest;
 
 #include <sys/stat.h>
 #include <unistd.h>

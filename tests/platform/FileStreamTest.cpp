@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 
 #include "TempFolder.h"
+using vaz::test::TempFolderTest;
 
 #include <sys/stat.h>
 #include <unistd.h>

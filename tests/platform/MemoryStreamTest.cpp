@@ -2,6 +2,7 @@
 #include "platform/Stream.h"
 
 #include "TempFolder.h"
+using vaz::test::TempFolderTest;
 
 #include <cstring>
 
