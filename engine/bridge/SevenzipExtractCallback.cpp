@@ -45,11 +45,14 @@ HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
       default: return E_INVALIDARG;
     }
     // Solid formats may name entries that were not asked for; they have no target.
-    if (itemIndex < 0 || !CallbackItem(*FArchive, static_cast<UInt32>(itemIndex)).PrepareExtraction(itemIndex)) {
+    TVazCompressionItem* item = itemIndex < 0 ? nullptr : &CallbackItem(*FArchive, static_cast<UInt32>(itemIndex));
+    if (!item || !item->PrepareExtraction(itemIndex)) {
       FLastAnswer.store(laRefused);
       return S_OK;
     }
-    if (!outStream) return S_OK;
+    // A directory has no data: it exists once its target is prepared, and a stream would make
+    // a plain file of that name when none was created.
+    if (!outStream || item->Directory()) return S_OK;
     TComPtr<ISequentialOutStream> stream(new TVazSevenzipOutStream(FArchive, itemIndex));
     FUnfinished.store(itemIndex);
     FLastAnswer.store(laStream);

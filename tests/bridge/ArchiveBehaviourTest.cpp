@@ -98,6 +98,19 @@ TEST_F(BridgeTest, NoOtherOperationWhileExtracting) {
   EXPECT_EQ(FilesBelow("out"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
 }
 
+// Without folder creation a directory item makes nothing, least of all a file of its name.
+TEST_F(BridgeTest, DirectoryItemWithoutFolderCreationMakesNoFile) {
+  std::filesystem::create_directories(Path("src/dir"));
+  WriteFile("src/a.txt", "a");
+  ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -tzip ../d.zip dir a.txt").ExitCode, 0);
+  auto archive = Open<TVazZipDecompressArchive>(Path("d.zip"));
+  archive->ListFiles();
+  std::filesystem::create_directories(Path("out"));
+  archive->ExtractAll(Path("out"), false);
+  EXPECT_FALSE(Exists("out/dir"));
+  EXPECT_EQ(FilesBelow("out"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
+}
+
 TEST(Signature, ListedForTheClassId) {
   ASSERT_TRUE(LoadSevenzipLibrary());
   EXPECT_EQ(ClassOf<TVaz7zDecompressArchive>()->ArchiveSignature(),
