@@ -27,17 +27,16 @@ inline const TFileSet& SampleFiles() {
   return files;
 }
 
-// Writes Files below Dir/src and packs them into Archive (which must be new) with Class; Setup
-// may change settings first.
+// Writes Files below src/ of the test's folder and packs them into Archive (which must be new)
+// with Class; Setup may change settings first.
 template <class TClass>
-void BuildArchive(const TClass& Class, const std::string& Archive, const TScratchDir& Dir, const TFileSet& Files,
+void BuildArchive(const TClass& Class, const std::string& Archive, const TempFolderTest& Folder, const TFileSet& Files,
                   const std::function<void(TVazCompressArchive&)>& Setup = {}) {
   auto archive = Class.Create(Archive, 0, false);
   if (Setup) Setup(*archive);
   for (const auto& [name, content] : Files) {
-    std::string source = Dir / ("src/" + name);
-    WriteTextFile(source, content);
-    archive->AddFile(name, source);
+    Folder.WriteText("src/" + name, content);
+    archive->AddFile(name, Folder.Path("src/" + name));
   }
   archive->Compress();
 }

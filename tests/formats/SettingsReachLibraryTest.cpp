@@ -18,6 +18,8 @@ namespace {
 
 using namespace formats_test;
 
+class SettingsReachLibrary : public TempFolderTest {};
+
 // The values of one "Key = value" field of `7z l -slt`, in order of appearance.
 std::vector<std::string> FieldValues(const std::string& listing, const std::string& key) {
   std::vector<std::string> values;
@@ -33,16 +35,15 @@ bool AnyContains(const std::vector<std::string>& values, const std::string& part
   return false;
 }
 
-TEST(SettingsReachLibrary, ZipEncryptionMethodWithPassword) {
-  TScratchDir dir;
+TEST_F(SettingsReachLibrary, ZipEncryptionMethodWithPassword) {
   struct TCase {
     TVazEncryptionMethod Method;
     std::string Shown;
   };
   for (const TCase& c : {TCase{emAES256, "AES-256"}, TCase{emAES128, "AES-128"}, TCase{emZipCrypto, "ZipCrypto"}}) {
     SCOPED_TRACE(c.Shown);
-    std::string zip = dir / (c.Shown + ".zip");
-    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+    std::string zip = Path(c.Shown + ".zip");
+    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, *this, SampleFiles(), [&](TVazCompressArchive& a) {
       a.SetPassword("secret");
       Supports<IVazArchiveEncryptionMethod>(a)->SetEncryptionMethod(c.Method);
     });
@@ -55,10 +56,9 @@ TEST(SettingsReachLibrary, ZipEncryptionMethodWithPassword) {
   }
 }
 
-TEST(SettingsReachLibrary, SevenZipHeaderEncryptionHidesTheListing) {
-  TScratchDir dir;
-  std::string archive = dir / "hidden.7z";
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, dir, SampleFiles(), [](TVazCompressArchive& a) {
+TEST_F(SettingsReachLibrary, SevenZipHeaderEncryptionHidesTheListing) {
+  std::string archive = Path("hidden.7z");
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, *this, SampleFiles(), [](TVazCompressArchive& a) {
     a.SetPassword("secret");
     Supports<IVazArchiveEncryptHeader>(a)->SetEncryptHeader(true);
   });
@@ -70,16 +70,15 @@ TEST(SettingsReachLibrary, SevenZipHeaderEncryptionHidesTheListing) {
   EXPECT_NE(with.Output.find("Path = big.txt"), std::string::npos);
 
   // Without the setting the names are readable with no password at all.
-  std::string open = dir / "open.7z";
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), open, dir, SampleFiles(),
+  std::string open = Path("open.7z");
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), open, *this, SampleFiles(),
                [](TVazCompressArchive& a) { a.SetPassword("secret"); });
   TCommandResult plain = ListWith7z(open, "-pwrong");
   EXPECT_EQ(plain.ExitCode, 0) << plain.Output;
   EXPECT_NE(plain.Output.find("Path = big.txt"), std::string::npos);
 }
 
-TEST(SettingsReachLibrary, LevelChangesTheSize) {
-  TScratchDir dir;
+TEST_F(SettingsReachLibrary, LevelChangesTheSize) {
   struct TCase {
     std::string Name;
     TVazCompressArchiveClass Class;
@@ -91,10 +90,10 @@ TEST(SettingsReachLibrary, LevelChangesTheSize) {
   const TFileSet one = {{"big.txt", CompressibleText(20000)}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::string fast = dir / ("l0." + c.Name), best = dir / ("l9." + c.Name);
-    BuildArchive(c.Class, fast, dir, one,
+    std::string fast = Path("l0." + c.Name), best = Path("l9." + c.Name);
+    BuildArchive(c.Class, fast, *this, one,
                  [](TVazCompressArchive& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(0); });
-    BuildArchive(c.Class, best, dir, one,
+    BuildArchive(c.Class, best, *this, one,
                  [](TVazCompressArchive& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(9); });
     EXPECT_GT(std::filesystem::file_size(fast), std::filesystem::file_size(best));
     EXPECT_EQ(TestWith7z(fast).ExitCode, 0);
@@ -105,16 +104,15 @@ TEST(SettingsReachLibrary, LevelChangesTheSize) {
 // The 7z writer sends no dictionary of its own; the level decides the library's dictionary,
 // which the method text shows (18: 256 KiB for the fastest level; at level 0 nothing is
 // compressed at all).
-TEST(SettingsReachLibrary, SevenZipMethodFollowsTheLevel) {
-  TScratchDir dir;
+TEST_F(SettingsReachLibrary, SevenZipMethodFollowsTheLevel) {
   struct TCase {
     uint32_t Level;
     std::string Method;
   };
   for (const TCase& c : {TCase{1, "LZMA2:18"}, TCase{0, "Copy"}}) {
     SCOPED_TRACE(c.Level);
-    std::string archive = dir / ("level" + std::to_string(c.Level) + ".7z");
-    BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+    std::string archive = Path("level" + std::to_string(c.Level) + ".7z");
+    BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, *this, SampleFiles(), [&](TVazCompressArchive& a) {
       Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(c.Level);
     });
     TCommandResult list = ListWith7z(archive);
@@ -123,8 +121,7 @@ TEST(SettingsReachLibrary, SevenZipMethodFollowsTheLevel) {
   }
 }
 
-TEST(SettingsReachLibrary, ZipMethodIsTheOneSet) {
-  TScratchDir dir;
+TEST_F(SettingsReachLibrary, ZipMethodIsTheOneSet) {
   struct TCase {
     TVazCompressionMethod Method;
     std::string Shown;
@@ -132,8 +129,8 @@ TEST(SettingsReachLibrary, ZipMethodIsTheOneSet) {
   for (const TCase& c : {TCase{cmCopy, "Store"}, TCase{cmBZip2, "BZip2"}, TCase{cmLZMA, "LZMA"},
                          TCase{cmDeflate64, "Deflate64"}, TCase{cmPPMd, "PPMd"}}) {
     SCOPED_TRACE(c.Shown);
-    std::string zip = dir / (c.Shown + ".zip");
-    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+    std::string zip = Path(c.Shown + ".zip");
+    BuildArchive(ClassOf<TVazZipCompressArchive>(), zip, *this, SampleFiles(), [&](TVazCompressArchive& a) {
       Supports<IVazArchiveCompressionMethod>(a)->SetCompressionMethod(c.Method);
     });
     TCommandResult list = ListWith7z(zip);
@@ -143,21 +140,19 @@ TEST(SettingsReachLibrary, ZipMethodIsTheOneSet) {
   }
 }
 
-TEST(SettingsReachLibrary, SolidBlockSizeDecidesTheNumberOfBlocks) {
-  TScratchDir dir;
-  std::string solid = dir / "solid.7z", split = dir / "split.7z";
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), solid, dir, SampleFiles());
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), split, dir, SampleFiles(),
+TEST_F(SettingsReachLibrary, SolidBlockSizeDecidesTheNumberOfBlocks) {
+  std::string solid = Path("solid.7z"), split = Path("split.7z");
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), solid, *this, SampleFiles());
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), split, *this, SampleFiles(),
                [](TVazCompressArchive& a) { Supports<IVazArchiveSolid>(a)->SetSolidBlockSize(1); });
   EXPECT_EQ(FieldValues(ListWith7z(solid).Output, "Blocks"), std::vector<std::string>{"1"});
   EXPECT_EQ(FieldValues(ListWith7z(split).Output, "Blocks"), std::vector<std::string>{"3"});
 }
 
-TEST(SettingsReachLibrary, SevenZipFileTimesAreKeptOrDropped) {
-  TScratchDir dir;
-  std::string kept = dir / "kept.7z", dropped = dir / "dropped.7z";
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), kept, dir, SampleFiles());
-  BuildArchive(ClassOf<TVaz7zCompressArchive>(), dropped, dir, SampleFiles(), [](TVazCompressArchive& a) {
+TEST_F(SettingsReachLibrary, SevenZipFileTimesAreKeptOrDropped) {
+  std::string kept = Path("kept.7z"), dropped = Path("dropped.7z");
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), kept, *this, SampleFiles());
+  BuildArchive(ClassOf<TVaz7zCompressArchive>(), dropped, *this, SampleFiles(), [](TVazCompressArchive& a) {
     Supports<IVazArchiveSaveLastWriteDateTime>(a)->SetSaveLastWriteDateTime(false);
   });
   EXPECT_EQ(FieldValues(ListWith7z(kept).Output, "Modified").size(), 3u);
@@ -187,15 +182,14 @@ void TryFromProgress(TVazCompressionArchive& a, std::string& message, void (I::*
   });
 }
 
-TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
-  TScratchDir dir;
+TEST_F(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
   std::string message;
-  std::string existing = dir / "existing.zip";
-  BuildArchive(ClassOf<TVazZipCompressArchive>(), existing, dir, SampleFiles());
+  std::string existing = Path("existing.zip");
+  BuildArchive(ClassOf<TVazZipCompressArchive>(), existing, *this, SampleFiles());
 
   auto compressWith = [&](auto writerClass) {
     return [&, writerClass](const std::string& path) {
-      BuildArchive(writerClass, path, dir, SampleFiles(), [&](TVazCompressArchive& a) {
+      BuildArchive(writerClass, path, *this, SampleFiles(), [&](TVazCompressArchive& a) {
         TryFromProgress(a, message, &IVazArchiveCompressionLevel::SetCompressionLevel);
       });
     };
@@ -205,8 +199,8 @@ TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
       auto reader = readerClass.Create(existing, 0, false);
       TryFromProgress(*reader, message, setter);
       reader->ListFiles();
-      reader->ExtractAll(dir / "out", true);
-      EXPECT_EQ(ReadTextFile(dir.Path() / "out/a.txt"), "hello\n");
+      reader->ExtractAll(Path("out"), true);
+      EXPECT_EQ(ReadText("out/a.txt"), "hello\n");
     };
   };
   const TBusyCase cases[] = {
@@ -224,8 +218,8 @@ TEST(SettingsReachLibrary, SettersRefuseWhileTheArchiveIsBusy) {
   for (const TBusyCase& c : cases) {
     SCOPED_TRACE(c.Title);
     message.clear();
-    std::filesystem::remove_all(dir.Path() / "out");
-    std::string path = dir / "busy.zip";
+    std::filesystem::remove_all(Path("out"));
+    std::string path = Path("busy.zip");
     std::filesystem::remove(path);
     c.Run(path);
     EXPECT_EQ(message, c.Message);

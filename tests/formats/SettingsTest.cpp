@@ -16,12 +16,14 @@ namespace vaz {
 namespace {
 
 using formats_test::ReadSettings;
-using formats_test::TScratchDir;
+using formats_test::TempFolderTest;
 using formats_test::TSettingsSnapshot;
 
 constexpr uint32_t KiB = 1024;
 constexpr uint32_t MiB = 1024 * KiB;
 const std::vector<uint32_t> ZeroAndOne = {0, 1};
+
+class Settings : public TempFolderTest {};
 
 std::unique_ptr<TVazCompressionArchive> CreateByName(const std::string& className, const std::string& fileName) {
   TVazCompressionArchiveFormats registry;
@@ -135,14 +137,13 @@ std::vector<std::string> AllClassNames() {
   return names;
 }
 
-TEST(Settings, EveryClassOffersItsSettingsWithTheirDefaults) {
-  TScratchDir dir;
+TEST_F(Settings, EveryClassOffersItsSettingsWithTheirDefaults) {
   const auto& expected = ExpectedDefaults();
   std::vector<std::string> names = AllClassNames();
   ASSERT_EQ(names.size(), 58u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    auto archive = CreateByName(name, dir / "x.bin");
+    auto archive = CreateByName(name, Path("x.bin"));
     ASSERT_TRUE(archive);
     auto it = expected.find(name);
     EXPECT_EQ(ReadSettings(*archive), it == expected.end() ? TSettingsSnapshot{} : it->second);
@@ -220,12 +221,11 @@ const TCouplingCase CouplingCases[] = {
     {"TVazGZipCompressArchive", {}, 0, 1, {}, 0},
 };
 
-TEST(Settings, TheLevelDerivesPassesDictionaryAndAlgorithm) {
-  TScratchDir dir;
+TEST_F(Settings, TheLevelDerivesPassesDictionaryAndAlgorithm) {
   for (const TCouplingCase& c : CouplingCases) {
     SCOPED_TRACE(c.ClassName + " level " + std::to_string(c.Level) +
                  (c.MethodFirst ? " method " + std::to_string(*c.MethodFirst) : std::string()));
-    auto archive = CreateByName(c.ClassName, dir / "x.bin");
+    auto archive = CreateByName(c.ClassName, Path("x.bin"));
     ASSERT_TRUE(archive);
     if (c.MethodFirst) Supports<IVazArchiveCompressionMethod>(*archive)->SetCompressionMethod(*c.MethodFirst);
     TSettingsSnapshot expected = ReadSettings(*archive);
@@ -239,9 +239,8 @@ TEST(Settings, TheLevelDerivesPassesDictionaryAndAlgorithm) {
   }
 }
 
-TEST(Settings, ZipDerivesFromTheMethodSetAtTheTimeOfTheLevel) {
-  TScratchDir dir;
-  auto archive = CreateByName("TVazZipCompressArchive", dir / "x.zip");
+TEST_F(Settings, ZipDerivesFromTheMethodSetAtTheTimeOfTheLevel) {
+  auto archive = CreateByName("TVazZipCompressArchive", Path("x.zip"));
   Supports<IVazArchiveCompressionLevel>(*archive)->SetCompressionLevel(9);
   Supports<IVazArchiveCompressionMethod>(*archive)->SetCompressionMethod(cmLZMA);
   TSettingsSnapshot s = ReadSettings(*archive);
@@ -282,11 +281,10 @@ const TRefusedCase RefusedCases[] = {
      [](auto& a) { Supports<IVazArchiveEncryptionMethod>(a)->SetEncryptionMethod(static_cast<TVazEncryptionMethod>(5)); }},
 };
 
-TEST(Settings, RefusedValuesRaiseAndLeaveEverySettingAsItWas) {
-  TScratchDir dir;
+TEST_F(Settings, RefusedValuesRaiseAndLeaveEverySettingAsItWas) {
   for (const TRefusedCase& c : RefusedCases) {
     SCOPED_TRACE(c.ClassName + ": " + c.What);
-    auto archive = CreateByName(c.ClassName, dir / "x.bin");
+    auto archive = CreateByName(c.ClassName, Path("x.bin"));
     ASSERT_TRUE(archive);
     TSettingsSnapshot before = ReadSettings(*archive);
     try {
@@ -300,17 +298,16 @@ TEST(Settings, RefusedValuesRaiseAndLeaveEverySettingAsItWas) {
 }
 
 // Only the checks above exist; everything else is stored as given.
-TEST(Settings, UncheckedValuesAreStored) {
-  TScratchDir dir;
-  auto gzip = CreateByName("TVazGZipCompressArchive", dir / "x.gz");
+TEST_F(Settings, UncheckedValuesAreStored) {
+  auto gzip = CreateByName("TVazGZipCompressArchive", Path("x.gz"));
   Supports<IVazArchiveAlgorithm>(*gzip)->SetAlgorithm(2);
   EXPECT_EQ(Supports<IVazArchiveAlgorithm>(*gzip)->GetAlgorithm(), 2u);
 
-  auto xz = CreateByName("TVazXzCompressArchive", dir / "x.xz");
+  auto xz = CreateByName("TVazXzCompressArchive", Path("x.xz"));
   Supports<IVazArchiveCompressionMethod>(*xz)->SetCompressionMethod(cmCopy);
   EXPECT_EQ(Supports<IVazArchiveCompressionMethod>(*xz)->GetCompressionMethod(), cmCopy);
 
-  auto zip = CreateByName("TVazZipCompressArchive", dir / "x.zip");
+  auto zip = CreateByName("TVazZipCompressArchive", Path("x.zip"));
   Supports<IVazArchiveCompressionMethod>(*zip)->SetCompressionMethod(cmPPMd);
   EXPECT_EQ(Supports<IVazArchiveCompressionMethod>(*zip)->GetCompressionMethod(), cmPPMd);
   for (TVazEncryptionMethod m : {emNone, emAES128, emAES192, emAES256, emZipCrypto}) {
@@ -320,7 +317,7 @@ TEST(Settings, UncheckedValuesAreStored) {
   Supports<IVazArchiveNumberOfThreads>(*zip)->SetNumberOfThreads(0);
   EXPECT_EQ(Supports<IVazArchiveNumberOfThreads>(*zip)->GetNumberOfThreads(), 0u);
 
-  auto sevenZip = CreateByName("TVaz7zCompressArchive", dir / "x.7z");
+  auto sevenZip = CreateByName("TVaz7zCompressArchive", Path("x.7z"));
   Supports<IVazArchiveSolid>(*sevenZip)->SetSolidBlockSize(-1);
   Supports<IVazArchiveSolid>(*sevenZip)->SetSolidExtension(true);
   Supports<IVazArchiveCompressHeader>(*sevenZip)->SetCompressHeaderFull(true);
@@ -332,7 +329,7 @@ TEST(Settings, UncheckedValuesAreStored) {
   EXPECT_EQ(s.CompressHeader, false);
   EXPECT_EQ(s.Dictionary, 0u);
 
-  auto reader = CreateByName("TVaz7zDecompressArchive", dir / "x.7z");
+  auto reader = CreateByName("TVaz7zDecompressArchive", Path("x.7z"));
   Supports<IVazArchiveNumberOfThreads>(*reader)->SetNumberOfThreads(4);
   EXPECT_EQ(Supports<IVazArchiveNumberOfThreads>(*reader)->GetNumberOfThreads(), 4u);
 }

@@ -158,7 +158,7 @@ const std::vector<TToolCase>& ToolCases() {
 
 void PrintTo(const TToolCase& c, std::ostream* os) { *os << c.Title; }
 
-class ToolArchives : public testing::TestWithParam<TToolCase> {};
+class ToolArchives : public TempFolderTest, public testing::WithParamInterface<TToolCase> {};
 
 // The first candidate of the registry's search order that opens and lists the file.
 std::unique_ptr<TVazDecompressArchive> OpenAsFrontEndWould(const std::string& path, std::string& tried) {
@@ -188,11 +188,10 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
   for (const std::string& tool : c.Tools)
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
 
-  TScratchDir dir;
-  for (const auto& [name, content] : Sources()) WriteTextFile(dir.Path() / "src" / name, content);
-  TCommandResult made = RunCommand(c.Script, dir.Path().string());
+  for (const auto& [name, content] : Sources()) WriteText("src/" + name, content);
+  TCommandResult made = RunCommand("cd " + Quote(Dir) + " && (" + c.Script + ") </dev/null");
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
-  std::string fixture = dir / c.Fixture;
+  std::string fixture = Path(c.Fixture);
   ASSERT_TRUE(std::filesystem::exists(fixture)) << made.Output;
 
   std::string tried;
@@ -203,7 +202,7 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
   std::set<std::string> listed;
   for (int32_t i = 0; i < archive->ItemCount(); ++i)
     if (!archive->Items(i).Directory()) listed.insert(archive->Items(i).PackedName());
-  std::string out = dir / "out";
+  std::string out = Path("out");
   archive->ExtractAll(out, true);
 
   bool anyName = c.Files.size() == 1 && c.Files[0].Name.empty();
@@ -227,7 +226,7 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
       extracted = std::filesystem::path(out) / f.Name;
     }
     ASSERT_TRUE(std::filesystem::exists(extracted)) << extracted;
-    std::string content = ReadTextFile(extracted);
+    std::string content = ReadFile(extracted);
     switch (f.Match) {
       case mExact:
         EXPECT_EQ(content, f.Content);
@@ -236,7 +235,7 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
         EXPECT_NE(content.find(f.Content), std::string::npos) << extracted << ": " << content.size() << " bytes";
         break;
       case mSameAsFile:
-        EXPECT_EQ(content, ReadTextFile(dir.Path() / f.Content));
+        EXPECT_EQ(content, ReadText(f.Content));
         break;
       case mAny:
         break;

@@ -47,13 +47,13 @@ std::map<std::string, std::string> ReadBack(const std::string& archivePath, cons
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
     if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), out).string()] = ReadTextFile(entry.path());
+      files[std::filesystem::relative(entry.path(), out).string()] = ReadFile(entry.path());
   return files;
 }
 
 // A single-item container may name its item after itself; only the content counts there.
-void ExpectReadBack(const TWriteCase& c, const std::string& path, const TScratchDir& dir, const TFileSet& files) {
-  std::map<std::string, std::string> back = ReadBack(path, dir.Path() / "out");
+void ExpectReadBack(const TWriteCase& c, const std::string& path, const TempFolderTest& dir, const TFileSet& files) {
+  std::map<std::string, std::string> back = ReadBack(path, dir.Path("out"));
   if (c.SingleItem) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back.begin()->second, files[0].second);
@@ -65,7 +65,7 @@ void ExpectReadBack(const TWriteCase& c, const std::string& path, const TScratch
 // Writes the case's files through Writer and checks the result with the `7z` command and, where
 // the format has one, its reader.
 template <class TClass>
-void WriteAndCheck(const TClass& Writer, const TWriteCase& c, const std::string& path, const TScratchDir& dir) {
+void WriteAndCheck(const TClass& Writer, const TWriteCase& c, const std::string& path, const TempFolderTest& dir) {
   ASSERT_TRUE(Writer);
   const TFileSet files = FilesFor(c);
   BuildArchive(Writer, path, dir, files);
@@ -75,24 +75,23 @@ void WriteAndCheck(const TClass& Writer, const TWriteCase& c, const std::string&
   if (GetFormatRegistry().FindDecompressFormat(path))
     ExpectReadBack(c, path, dir, files);
   else  // Xz has no reader class; its own tool checks it too.
-    EXPECT_EQ(RunCommand("xz -t " + ShellQuote(path)).ExitCode, 0);
+    EXPECT_EQ(RunCommand("xz -t " + Quote(path)).ExitCode, 0);
 }
 
-class WriteFormats : public testing::TestWithParam<TWriteCase> {};
-class UpdateFormats : public testing::TestWithParam<TWriteCase> {};
+class WriteFormats : public TempFolderTest, public testing::WithParamInterface<TWriteCase> {};
+class UpdateFormats : public TempFolderTest, public testing::WithParamInterface<TWriteCase> {};
+class WriteFormatsSwfc : public TempFolderTest {};
 
 TEST_P(WriteFormats, CompressClassWritesWhatTheLibraryAccepts) {
-  TScratchDir dir;
-  std::string path = dir / GetParam().FileName;
-  WriteAndCheck(GetFormatRegistry().FindCompressFormat(path), GetParam(), path, dir);
+  std::string path = Path(GetParam().FileName);
+  WriteAndCheck(GetFormatRegistry().FindCompressFormat(path), GetParam(), path, *this);
 }
 
 TEST_P(UpdateFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
   const TWriteCase& c = GetParam();
-  TScratchDir dir;
-  std::string path = dir / c.FileName;
+  std::string path = Path(c.FileName);
   TVazUpdateArchiveClass updater = GetFormatRegistry().FindUpdateFormat(path);
-  WriteAndCheck(updater, c, path, dir);
+  WriteAndCheck(updater, c, path, *this);
   if (HasFatalFailure() || c.SingleItem) return;
 
   // A second pass adds one file to what the archive holds.
@@ -101,8 +100,8 @@ TEST_P(UpdateFormats, UpdateClassWritesANewArchiveAndAddsToIt) {
   int32_t fileCount = 0;
   for (int32_t i = 0; i < archive->ItemCount(); ++i) fileCount += archive->Items(i).Directory() ? 0 : 1;
   ASSERT_EQ(fileCount, static_cast<int32_t>(FilesFor(c).size()));
-  WriteTextFile(dir.Path() / "src/added.txt", "added\n");
-  archive->AddFile("added.txt", dir / "src/added.txt");
+  WriteText("src/added.txt", "added\n");
+  archive->AddFile("added.txt", Path("src/added.txt"));
   archive->Compress();
   archive.reset();
   TCommandResult list = ListWith7z(path);
@@ -116,14 +115,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriteFormats, testing::ValuesIn(WriteCases), C
 INSTANTIATE_TEST_SUITE_P(Formats, UpdateFormats, testing::ValuesIn(UpdateCases), CaseName);
 
 // The library reads compressed Swf files but writes none; the writers say so.
-TEST(WriteFormatsSwfc, TheLibraryRefusesToWriteSwfc) {
-  TScratchDir dir;
+TEST_F(WriteFormatsSwfc, TheLibraryRefusesToWriteSwfc) {
   for (TVazCompressArchiveClass writer :
        {TVazCompressArchiveClass(ClassOf<TVazSwfcCompressArchive>()), TVazCompressArchiveClass(ClassOf<TVazSwfcUpdateArchive>())}) {
     SCOPED_TRACE(writer->ClassName);
-    std::string path = dir / "t.swf";
+    std::string path = Path("t.swf");
     try {
-      BuildArchive(writer, path, dir, {{"movie", "FWS"}});
+      BuildArchive(writer, path, *this, {{"movie", "FWS"}});
       ADD_FAILURE() << "written";
     } catch (const EVazCompressionError& e) {
       EXPECT_NE(std::string(e.what()).find("Failed to get out archive interface"), std::string::npos) << e.what();
