@@ -17,8 +17,6 @@ namespace vaz {
 template <class Base, const TVazFormatEntry& Format, class Settings>
 class TVazFormatArchive : public Base, public Settings {
  public:
-  static constexpr const TVazFormatEntry& FormatEntry = Format;
-
   void InitializeDefaults() override {
     Base::InitializeDefaults();
     Settings::InitializeSettingDefaults();
