@@ -1,8 +1,8 @@
 #pragma once
-// What every format class adds to its 7-Zip base: the row of the format table it stands for
-// and its settings. The class-level facts go into the class descriptor (FormatClasses.cpp);
-// here are the instance parts: defaults, the answers to option queries and the busy guard of
-// the setters, which depends on the kind of archive.
+// What every format class adds to its 7-Zip base: its settings. The class-level facts of its
+// format row go into the class descriptor (FormatCatalogue.cpp); here are the instance parts:
+// defaults, the answers to option queries and the busy guard of the setters, which depends on
+// the kind of archive.
 #include <type_traits>
 
 #include "engine/formats/FormatSettings.h"
@@ -14,7 +14,7 @@
 
 namespace vaz {
 
-template <class Base, const TVazFormatEntry& Format, class Settings>
+template <class Base, class Settings>
 class TVazFormatArchive : public Base, public Settings {
  public:
   void InitializeDefaults() override {

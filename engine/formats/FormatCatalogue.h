@@ -79,10 +79,10 @@ namespace vaz {
   X(GZip, TVazGZipSettings)                  \
   X(Swfc, TVazNoSettings)
 
-#define VAZ_DECLARE_FORMAT_CLASS(Id, Kind, Settings)                                                      \
-  class TVaz##Id##Kind##Archive final                                                                    \
-      : public TVazFormatArchive<TVazSevenzip##Kind##Archive, Vaz##Id##Format, Settings> {             \
-    VAZ_ARCHIVE_CLASS(TVaz##Id##Kind##Archive)                                                           \
+#define VAZ_DECLARE_FORMAT_CLASS(Id, Kind, Settings)                      \
+  class TVaz##Id##Kind##Archive final                                     \
+      : public TVazFormatArchive<TVazSevenzip##Kind##Archive, Settings> { \
+    VAZ_ARCHIVE_CLASS(TVaz##Id##Kind##Archive)                            \
   };
 #define VAZ_DECLARE_COMPRESS_CLASS(Id, Settings) VAZ_DECLARE_FORMAT_CLASS(Id, Compress, Settings)
 #define VAZ_DECLARE_DECOMPRESS_CLASS(Id, Settings) VAZ_DECLARE_FORMAT_CLASS(Id, Decompress, Settings)
