@@ -144,6 +144,11 @@ const std::vector<TToolCase>& ToolCases() {
        "TVazPeDecompressArchive", {{".text", mAny, ""}, {".reloc", mAny, ""}}, false},
       {"Compound", {"msibuild"}, "msibuild t.msi -a payload src/a.txt", "t.msi", "TVazCompoundDecompressArchive",
        {{"payload", mExact, "hello\n"}}, false},
+      {"Chm", {"chmcmd"},
+       "printf '<html><body>hello</body></html>\\n' > a.html && "
+       "printf '[OPTIONS]\\nCompiled file=t.chm\\nDefault topic=a.html\\nTitle=Test\\n\\n[FILES]\\na.html\\n' > t.hhp && "
+       "chmcmd t.hhp >/dev/null",
+       "t.chm", "TVazChmDecompressArchive", {{"a.html", mExact, "<html><body>hello</body></html>\n"}}, false},
       {"Mslz", {"mscompress"}, "cp src/big.txt packed && mscompress packed && rm packed", "packed_",
        "TVazMslzDecompressArchive", {{"", mExact, Big()}}, true},
       {"Mbr", {"sfdisk"}, MakeMbr, "disk.mbr", "TVazMbrDecompressArchive", {{"", mAny, ""}}, true},
