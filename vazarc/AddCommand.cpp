@@ -2,6 +2,7 @@
 // until the new one is complete); the compress class is used only for a new archive whose
 // settings the update class lacks, and whatever it wrote is removed when it fails.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -45,7 +46,7 @@ class TItemAdder {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
       AddContents(path, absolute, name + "/");
-    } else if (!IsOwnFile(absolute)) {
+    } else if (!IsOwnFile(absolute) && Readable(path)) {
       FArchive.AddFile(name, path);
       ++FAdded;
     }
@@ -60,6 +61,25 @@ class TItemAdder {
     return absolute.size() == FOwnFile.size() + 4 && absolute.compare(0, FOwnFile.size(), FOwnFile) == 0 &&
            absolute[FOwnFile.size()] == '.' &&
            std::all_of(absolute.end() - 3, absolute.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
+  // One unreadable file would fail the whole archive inside the library; like the 7z command,
+  // leave it out with a warning. Devices and pipes are no files to pack (a pipe would block).
+  bool Readable(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      FSession.Warn("cannot read " + path + " (a dangling link?); left out");
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      FSession.Warn(path + " is no regular file; left out");
+      return false;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+      FSession.Warn("cannot read " + path + "; left out");
+      return false;
+    }
+    return true;
   }
 
   // Sorted, so that the same folder always gives the same archive.
@@ -80,7 +100,7 @@ class TItemAdder {
         ++FAdded;
         // A link to a folder is stored as a folder, not entered: links can make cycles.
         if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
-      } else if (!IsOwnFile(absoluteSlash + e.Name)) {
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path)) {
         FArchive.AddFile(name, path);
         ++FAdded;
       }

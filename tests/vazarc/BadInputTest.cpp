@@ -1,5 +1,7 @@
 // Bad archives, names that lead outside the destination and files in the way end with a
 // clear message and the documented exit code, never with a crash or a stray file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +86,18 @@ TEST_F(BadInput, AnExistingFileIsKeptUnlessYesIsGiven) {
   TRunResult replaced = Vazarc({"x", "-y", "-oout", "in.zip"});
   EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
   EXPECT_EQ(ReadFile(At("out/a.txt")), "from the archive\n");
+}
+
+TEST_F(BadInput, EntriesThatCannotBeReadAreLeftOutWithAWarning) {
+  WriteFile(At("src/fine.txt"), "fine\n");
+  fs::create_symlink("nowhere", At("src/dangling"));
+  ASSERT_EQ(mkfifo(At("src/pipe").c_str(), 0600), 0);
+  TRunResult add = Vazarc({"a", "out.zip", "src"});
+  EXPECT_EQ(add.ExitCode, 1) << add.Err;
+  EXPECT_NE(add.Err.find("src/dangling"), std::string::npos) << add.Err;
+  EXPECT_NE(add.Err.find("src/pipe"), std::string::npos) << add.Err;
+  ASSERT_EQ(SevenZip({"t", "out.zip"}).ExitCode, 0);
+  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "out.zip"}).Out), (std::vector<std::string>{"src", "src/fine.txt"}));
 }
 
 TEST_F(BadInput, NamesLeadingOutsideTheDestinationAreRefusedAndReported) {
