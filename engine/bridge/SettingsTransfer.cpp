@@ -16,6 +16,20 @@ constexpr const char* kEncryptionMethodNames[] = {"", "AES128", "AES192", "AES25
 
 const char* OnOff(bool Value) { return Value ? "ON" : "OFF"; }
 
+// The coders behind the methods do not all take every named setting: the library refuses
+// "PASS" for LZMA, LZMA2 and PPMd and "A" for BZip2 (E_INVALIDARG), so sending them would leave
+// those methods unwritable. An archive without a method setting keeps its one coder, which takes
+// what its format offers.
+bool MethodTakesPasses(const IVazArchiveCompressionMethod* Method) {
+  if (!Method) return true;
+  const TVazCompressionMethod m = Method->GetCompressionMethod();
+  return m == cmCopy || m == cmDeflate || m == cmDeflate64 || m == cmBZip2;
+}
+
+bool MethodTakesAlgorithm(const IVazArchiveCompressionMethod* Method) {
+  return !Method || Method->GetCompressionMethod() != cmBZip2;
+}
+
 class TSettingList {
  public:
   void Number(const wchar_t* Name, uint32_t Value) { FList.push_back({Name, true, Value, {}}); }
@@ -47,7 +61,8 @@ std::vector<TVazHandlerSetting> CollectCompressionSettings(TVazCompressionArchiv
     if (m == cmBZip2 || m == cmLZMA || m == cmLZMA2)
       list.Text(L"D", std::to_string(dictionary->GetDictionarySize()) + "B");
   }
-  if (auto* passes = Supports<IVazArchiveNumberOfPasses>(Archive)) list.Number(L"PASS", passes->GetNumberOfPasses());
+  if (auto* passes = Supports<IVazArchiveNumberOfPasses>(Archive); passes && MethodTakesPasses(method))
+    list.Number(L"PASS", passes->GetNumberOfPasses());
   if (auto* sfx = Supports<IVazArchiveRemoveSfxBlock>(Archive)) list.Text(L"RSFX", OnOff(sfx->GetRemoveSfxBlock()));
   if (auto* header = Supports<IVazArchiveCompressHeader>(Archive)) {
     list.Text(L"HC", OnOff(header->GetCompressHeader()));
@@ -61,7 +76,8 @@ std::vector<TVazHandlerSetting> CollectCompressionSettings(TVazCompressionArchiv
     list.Text(L"TA", OnOff(atime->GetSaveLastAccessDateTime()));
   if (auto* mtime = Supports<IVazArchiveSaveLastWriteDateTime>(Archive))
     list.Text(L"TM", OnOff(mtime->GetSaveLastWriteDateTime()));
-  if (auto* algorithm = Supports<IVazArchiveAlgorithm>(Archive)) list.Number(L"A", algorithm->GetAlgorithm());
+  if (auto* algorithm = Supports<IVazArchiveAlgorithm>(Archive); algorithm && MethodTakesAlgorithm(method))
+    list.Number(L"A", algorithm->GetAlgorithm());
   if (auto* solid = Supports<IVazArchiveSolid>(Archive)) {
     if (solid->GetSolidExtension()) list.Text(L"S", "E");
     const int64_t block = solid->GetSolidBlockSize();

@@ -146,6 +146,37 @@ TEST(SettingsTransfer, DictionaryOnlyForMethodsThatHaveOne) {
             (std::vector<TVazHandlerSetting>{Text(L"M", "Deflate"), Text(L"S", "E"), Text(L"S", "0F")}));
 }
 
+// The library refuses "PASS" for LZMA, LZMA2 and PPMd and "A" for BZip2 (not in SetProperties
+// but when it writes, so the formats tests write each zip method); each method gets only what
+// its coder takes.
+TEST(SettingsTransfer, PassesAndAlgorithmOnlyForMethodsThatTakeThem) {
+  struct TCase {
+    TVazCompressionMethod Method;
+    const char* Name;
+    bool Passes, Algorithm;
+  };
+  const TCase cases[] = {{cmCopy, "Copy", true, true},   {cmDeflate, "Deflate", true, true},
+                         {cmDeflate64, "Deflate64", true, true}, {cmBZip2, "BZip2", true, false},
+                         {cmLZMA, "LZMA", false, true},  {cmLZMA2, "LZMA2", false, true},
+                         {cmPPMd, "PPMd", false, true}};
+  auto archive = MakeArchive({IVazArchiveCompressionMethod::IID, IVazArchiveNumberOfPasses::IID,
+                              IVazArchiveAlgorithm::IID});
+  archive->Options.Passes = 3;
+  archive->Options.Algorithm = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    archive->Options.Method = c.Method;
+    std::vector<TVazHandlerSetting> expected{Text(L"M", c.Name)};
+    if (c.Passes) expected.push_back(Number(L"PASS", 3));
+    if (c.Algorithm) expected.push_back(Number(L"A", 1));
+    EXPECT_EQ(CollectCompressionSettings(*archive, false, true), expected);
+  }
+  // Without a method setting the archive's one coder takes both, as gzip's Deflate does.
+  auto single = MakeArchive({IVazArchiveNumberOfPasses::IID, IVazArchiveAlgorithm::IID});
+  EXPECT_EQ(CollectCompressionSettings(*single, false, true),
+            (std::vector<TVazHandlerSetting>{Number(L"PASS", 1), Number(L"A", 0)}));
+}
+
 TEST(SettingsTransfer, RefusedSettingRaisesWithTheHandlersCode) {
   // Header encryption is a 7z setting; the zip writer does not know the name.
   auto archive = MakeArchive({IVazArchiveEncryptHeader::IID});
