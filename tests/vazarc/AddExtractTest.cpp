@@ -41,8 +41,8 @@ TEST_P(MultiItemFormats, WhatVazarcWritesPassesSevenZipWithTheSameNames) {
   args.insert(args.end(), {archive, "src"});
   TRunResult add = Vazarc(args);
   ASSERT_EQ(add.ExitCode, 0) << add.Err;
-  ASSERT_TRUE(PathExists(At(archive)));
-  EXPECT_FALSE(PathExists(At(archive + ".tmp")));
+  ASSERT_TRUE(Exists(archive));
+  EXPECT_FALSE(Exists(archive + ".tmp"));
 
   TRunResult check = SevenZip({"t", archive});
   EXPECT_EQ(check.ExitCode, 0) << check.Out;
@@ -59,18 +59,18 @@ TEST_P(MultiItemFormats, WhatSevenZipWritesVazarcExtractsByteForByte) {
   ASSERT_EQ(SevenZip({"a", archive, "src"}).ExitCode, 0);
   TRunResult x = Vazarc({"x", "-bsp0", "-oout", archive});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
-  ExpectSameTree(At("src"), At("out/src"));
+  ExpectSameTree(Path("src"), Path("out/src"));
 }
 
 TEST_P(MultiItemFormats, TestDecodesEverythingAndWritesNothing) {
   MakeSampleTree("src");
   const std::string archive = std::string("in.") + GetParam().Extension;
   ASSERT_EQ(SevenZip({"a", archive, "src"}).ExitCode, 0);
-  std::vector<std::string> before = TreeOf(Dir());
+  std::vector<std::string> before = TreeOf(Dir);
   TRunResult t = Vazarc({"t", archive});
   EXPECT_EQ(t.ExitCode, 0) << t.Err;
   EXPECT_NE(t.Out.find("Everything is Ok"), std::string::npos);
-  EXPECT_EQ(TreeOf(Dir()), before);
+  EXPECT_EQ(TreeOf(Dir), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MultiItemFormats, ::testing::ValuesIn(kMultiItemFormats),
@@ -80,30 +80,30 @@ class SingleItemFormats : public TVazarcTest, public ::testing::WithParamInterfa
 
 TEST_P(SingleItemFormats, OneFileRoundTripsThroughTheSevenZipCommand) {
   const std::string data = SampleBytes(100000, 7, true);
-  WriteFile(At("data.txt"), data);
+  WriteText("data.txt", data);
   const std::string archive = std::string("data.txt.") + GetParam();
   ASSERT_EQ(Vazarc({"a", archive, "data.txt"}).ExitCode, 0);
   ASSERT_EQ(SevenZip({"t", archive}).ExitCode, 0);
   ASSERT_EQ(SevenZip({"x", "-otheirs", archive}).ExitCode, 0);
-  EXPECT_TRUE(ReadFile(At("theirs/data.txt")) == data);
+  EXPECT_TRUE(ReadText("theirs/data.txt") == data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SingleItemFormats, ::testing::Values("gz", "bz2", "xz"));
 
 TEST_F(TVazarcTest, GzipWrittenBySevenZipIsExtracted) {
   const std::string data = SampleBytes(50000, 8, true);
-  WriteFile(At("data.txt"), data);
+  WriteText("data.txt", data);
   ASSERT_EQ(SevenZip({"a", "data.txt.gz", "data.txt"}).ExitCode, 0);
   TRunResult x = Vazarc({"x", "-oout", "data.txt.gz"});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
-  EXPECT_TRUE(ReadFile(At("out/data.txt")) == data);
+  EXPECT_TRUE(ReadText("out/data.txt") == data);
 }
 
 TEST_F(TVazarcTest, DotAddsTheFolderContentsAtTheTop) {
   MakeSampleTree("src");
   for (const char* path : {"src/.", "."}) {
     const std::string archive = std::string(path) == "." ? "../top2.zip" : "top1.zip";
-    TRunResult add = RunProgram({VazarcPath(), "a", archive, path}, std::string(path) == "." ? At("src") : Dir());
+    TRunResult add = RunProgram({VazarcPath(), "a", archive, path}, std::string(path) == "." ? Path("src") : Dir);
     ASSERT_EQ(add.ExitCode, 0) << add.Err;
   }
   for (const char* archive : {"top1.zip", "top2.zip"}) {
@@ -126,7 +126,7 @@ TEST_F(TVazarcTest, ListShowsTheTableWithTotals) {
 }
 
 TEST_F(TVazarcTest, TechnicalListingHasEveryLineForEachItem) {
-  WriteFile(At("a.txt"), "hello\n");
+  WriteText("a.txt", "hello\n");
   ASSERT_EQ(SevenZip({"a", "in.zip", "a.txt"}).ExitCode, 0);
   TRunResult l = Vazarc({"l", "-slt", "in.zip"});
   ASSERT_EQ(l.ExitCode, 0) << l.Err;

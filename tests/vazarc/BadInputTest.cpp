@@ -16,12 +16,12 @@ class BadInput : public TVazarcTest {
  protected:
   // A stored zip, so that flipping a byte of the data is a CRC error, not a decoder failure.
   void MakeStoredZip() {
-    WriteFile(At("data/a.txt"), SampleBytes(40000, 21, true));
-    WriteFile(At("data/b.txt"), SampleBytes(40000, 22, true));
+    WriteText("data/a.txt", SampleBytes(40000, 21, true));
+    WriteText("data/b.txt", SampleBytes(40000, 22, true));
     ASSERT_EQ(SevenZip({"a", "-mx=0", "stored.zip", "data"}).ExitCode, 0);
   }
   void FlipByteAt(const std::string& file, std::streamoff offset) {
-    std::fstream f(At(file), std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream f(Path(file), std::ios::in | std::ios::out | std::ios::binary);
     f.seekg(offset);
     char c;
     f.get(c);
@@ -31,7 +31,7 @@ class BadInput : public TVazarcTest {
 };
 
 TEST_F(BadInput, AFileThatIsNoArchiveIsAFatalError) {
-  WriteFile(At("fake.zip"), SampleBytes(5000, 3, false));
+  WriteText("fake.zip", SampleBytes(5000, 3, false));
   for (const char* command : {"l", "x", "t"}) {
     TRunResult r = Vazarc({command, "fake.zip"});
     EXPECT_EQ(r.ExitCode, 2) << command << r.Err;
@@ -47,12 +47,12 @@ TEST_F(BadInput, AMissingArchiveIsAFatalError) {
     EXPECT_EQ(r.ExitCode, 2) << command;
     EXPECT_NE(r.Err.find("absent.zip"), std::string::npos) << r.Err;
   }
-  EXPECT_FALSE(PathExists(At("absent.zip")));
+  EXPECT_FALSE(Exists("absent.zip"));
 }
 
 TEST_F(BadInput, ACorruptItemIsReportedAndTheOthersAreDone) {
   MakeStoredZip();
-  const std::string zip = ReadFile(At("stored.zip"));
+  const std::string zip = ReadText("stored.zip");
   FlipByteAt("stored.zip", static_cast<std::streamoff>(zip.find("archive") + 100));
   TRunResult t = Vazarc({"t", "stored.zip"});
   EXPECT_EQ(t.ExitCode, 1) << t.Err;
@@ -60,14 +60,14 @@ TEST_F(BadInput, ACorruptItemIsReportedAndTheOthersAreDone) {
 
   TRunResult x = Vazarc({"x", "-oout", "stored.zip"});
   EXPECT_EQ(x.ExitCode, 1) << x.Err;
-  EXPECT_TRUE(PathExists(At("out/data/b.txt")) != PathExists(At("out/data/a.txt")));
+  EXPECT_TRUE(Exists("out/data/b.txt") != Exists("out/data/a.txt"));
 }
 
 TEST_F(BadInput, ATruncatedArchiveFailsWithoutACrash) {
   MakeStoredZip();
   for (double part : {0.3, 0.6, 0.95}) {
-    fs::copy_file(At("stored.zip"), At("cut.zip"), fs::copy_options::overwrite_existing);
-    fs::resize_file(At("cut.zip"), static_cast<uintmax_t>(static_cast<double>(fs::file_size(At("stored.zip"))) * part));
+    fs::copy_file(Path("stored.zip"), Path("cut.zip"), fs::copy_options::overwrite_existing);
+    fs::resize_file(Path("cut.zip"), static_cast<uintmax_t>(static_cast<double>(fs::file_size(Path("stored.zip"))) * part));
     for (const char* command : {"l", "t", "x"}) {
       TRunResult r = Vazarc({command, "-y", "cut.zip"});
       EXPECT_TRUE(r.ExitCode == 1 || r.ExitCode == 2 || r.ExitCode == 0) << command << " " << part << r.Err;
@@ -76,22 +76,22 @@ TEST_F(BadInput, ATruncatedArchiveFailsWithoutACrash) {
 }
 
 TEST_F(BadInput, AnExistingFileIsKeptUnlessYesIsGiven) {
-  WriteFile(At("a.txt"), "from the archive\n");
+  WriteText("a.txt", "from the archive\n");
   ASSERT_EQ(SevenZip({"a", "in.zip", "a.txt"}).ExitCode, 0);
-  WriteFile(At("out/a.txt"), "mine\n");
+  WriteText("out/a.txt", "mine\n");
   TRunResult kept = Vazarc({"x", "-oout", "in.zip"});
   EXPECT_EQ(kept.ExitCode, 1);
   EXPECT_NE(kept.Err.find("a.txt"), std::string::npos);
-  EXPECT_EQ(ReadFile(At("out/a.txt")), "mine\n");
+  EXPECT_EQ(ReadText("out/a.txt"), "mine\n");
   TRunResult replaced = Vazarc({"x", "-y", "-oout", "in.zip"});
   EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
-  EXPECT_EQ(ReadFile(At("out/a.txt")), "from the archive\n");
+  EXPECT_EQ(ReadText("out/a.txt"), "from the archive\n");
 }
 
 TEST_F(BadInput, EntriesThatCannotBeReadAreLeftOutWithAWarning) {
-  WriteFile(At("src/fine.txt"), "fine\n");
-  fs::create_symlink("nowhere", At("src/dangling"));
-  ASSERT_EQ(mkfifo(At("src/pipe").c_str(), 0600), 0);
+  WriteText("src/fine.txt", "fine\n");
+  fs::create_symlink("nowhere", Path("src/dangling"));
+  ASSERT_EQ(mkfifo(Path("src/pipe").c_str(), 0600), 0);
   TRunResult add = Vazarc({"a", "out.zip", "src"});
   EXPECT_EQ(add.ExitCode, 1) << add.Err;
   EXPECT_NE(add.Err.find("src/dangling"), std::string::npos) << add.Err;
@@ -109,16 +109,16 @@ with zipfile.ZipFile('evil.zip', 'w') as z:
     z.writestr('deep/../../climbed.txt', 'x')
     z.writestr('fine/ok.txt', 'ok')
 )";
-  WriteFile(At("make.py"), script);
-  ASSERT_EQ(RunProgram({"python3", "make.py"}, Dir()).ExitCode, 0);
-  fs::create_directories(At("dest/out"));
-  TRunResult x = RunProgram({VazarcPath(), "x", "-oout", "../evil.zip"}, At("dest"));
+  WriteText("make.py", script);
+  ASSERT_EQ(RunProgram({"python3", "make.py"}, Dir).ExitCode, 0);
+  fs::create_directories(Path("dest/out"));
+  TRunResult x = RunProgram({VazarcPath(), "x", "-oout", "../evil.zip"}, Path("dest"));
   EXPECT_EQ(x.ExitCode, 1) << x.Err;
-  EXPECT_EQ(ReadFile(At("dest/out/fine/ok.txt")), "ok");
-  EXPECT_EQ(TreeOf(At("dest")), (std::vector<std::string>{"out/", "out/fine/", "out/fine/ok.txt"}));
-  EXPECT_FALSE(PathExists(At("escaped.txt")));
-  EXPECT_FALSE(PathExists(At("climbed.txt")));
-  EXPECT_FALSE(PathExists("/absolute.txt"));
+  EXPECT_EQ(ReadText("dest/out/fine/ok.txt"), "ok");
+  EXPECT_EQ(TreeOf(Path("dest")), (std::vector<std::string>{"out/", "out/fine/", "out/fine/ok.txt"}));
+  EXPECT_FALSE(Exists("escaped.txt"));
+  EXPECT_FALSE(Exists("climbed.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/absolute.txt"));
   for (const char* name : {"../escaped.txt", "deep/../../climbed.txt"})
     EXPECT_NE(x.Err.find(name), std::string::npos) << name << "\n" << x.Err;
 }

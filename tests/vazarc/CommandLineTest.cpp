@@ -37,25 +37,25 @@ const TRefusal kRefusals[] = {
 class Refusals : public TVazarcTest, public ::testing::WithParamInterface<TRefusal> {};
 
 TEST_P(Refusals, EndWithExitCodeSevenAndNameTheCause) {
-  WriteFile(At("a.txt"), "a\n");
-  WriteFile(At("pw"), "secret\n");
+  WriteText("a.txt", "a\n");
+  WriteText("pw", "secret\n");
   ASSERT_EQ(SevenZip({"a", "in.zip", "a.txt"}).ExitCode, 0);
   TRunResult r = Vazarc(GetParam().Args);
   EXPECT_EQ(r.ExitCode, 7) << r.Err;
   for (const std::string& part : GetParam().MessageHas) EXPECT_NE(r.Err.find(part), std::string::npos) << r.Err;
-  for (const char* name : {"x.7z", "x.tar", "x.zip", "x.gz", "x.unknownext", "x.rar"}) EXPECT_FALSE(PathExists(At(name)));
+  for (const char* name : {"x.7z", "x.tar", "x.zip", "x.gz", "x.unknownext", "x.rar"}) EXPECT_FALSE(Exists(name));
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Refusals, ::testing::ValuesIn(kRefusals));
 
 TEST_F(TVazarcTest, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {
-  WriteFile(At("a.txt"), "a\n");
+  WriteText("a.txt", "a\n");
   TRunResult r = Vazarc({"a", "-pTopSecret42", "x.zip", "a.txt"});
   EXPECT_EQ(r.ExitCode, 7);
   EXPECT_EQ(r.Err.find("TopSecret42"), std::string::npos);
   EXPECT_EQ(r.Out.find("TopSecret42"), std::string::npos);
   EXPECT_NE(r.Err.find("--password-file"), std::string::npos);
-  EXPECT_FALSE(PathExists(At("x.zip")));
+  EXPECT_FALSE(Exists("x.zip"));
 }
 
 TEST_F(TVazarcTest, SolidIsOfferedWhenA7zArchiveIsCreatedButNotWhenItIsUpdated) {
@@ -65,16 +65,16 @@ TEST_F(TVazarcTest, SolidIsOfferedWhenA7zArchiveIsCreatedButNotWhenItIsUpdated) 
   ASSERT_EQ(Vazarc({"a", "-ms=on", "y.7z", "src"}).ExitCode, 0);
   EXPECT_NE(SevenZip({"l", "-slt", "y.7z"}).Out.find("Solid = +"), std::string::npos);
 
-  const std::string before = ReadFile(At("x.7z"));
+  const std::string before = ReadText("x.7z");
   TRunResult again = Vazarc({"a", "-ms=on", "x.7z", "src"});
   EXPECT_EQ(again.ExitCode, 7);
   EXPECT_NE(again.Err.find("-ms"), std::string::npos);
   EXPECT_NE(again.Err.find("7z"), std::string::npos);
-  EXPECT_TRUE(ReadFile(At("x.7z")) == before);
+  EXPECT_TRUE(ReadText("x.7z") == before);
 }
 
 TEST_F(TVazarcTest, SettingsReachTheArchive) {
-  WriteFile(At("a.txt"), SampleBytes(200000, 5, true));
+  WriteText("a.txt", SampleBytes(200000, 5, true));
   ASSERT_EQ(Vazarc({"a", "-mx=0", "store.zip", "a.txt"}).ExitCode, 0);
   ASSERT_EQ(Vazarc({"a", "-mm=BZip2", "bzip.zip", "a.txt"}).ExitCode, 0);
   EXPECT_NE(SevenZip({"l", "-slt", "store.zip"}).Out.find("Method = Store"), std::string::npos);

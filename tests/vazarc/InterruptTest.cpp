@@ -19,8 +19,8 @@ class Interrupts : public TVazarcTest {
   void SetUp() override {
     TVazarcTest::SetUp();
     // Incompressible and large, so that the best level takes seconds.
-    WriteFile(At("big/noise.bin"), SampleBytes(48u << 20, 11, false));
-    WriteFile(At("big/small.txt"), "small\n");
+    WriteText("big/noise.bin", SampleBytes(48u << 20, 11, false));
+    WriteText("big/small.txt", "small\n");
   }
 
   // Starts vazarc, waits until the file `sign` appears (the work has begun), stops it with
@@ -28,15 +28,15 @@ class Interrupts : public TVazarcTest {
   int InterruptWhen(const std::vector<std::string>& args, const std::string& sign) {
     std::vector<std::string> argv{VazarcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    int pid = StartProgram(argv, Dir());
-    for (int i = 0; i < 20000 && !PathExists(At(sign)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int pid = StartProgram(argv, Dir);
+    for (int i = 0; i < 20000 && !Exists(sign); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     return WaitProgram(pid);
   }
 
   std::vector<std::string> FilesNamed(const std::string& prefix) {
     std::vector<std::string> found;
-    for (const std::string& name : TreeOf(Dir()))
+    for (const std::string& name : TreeOf(Dir))
       if (name.rfind(prefix, 0) == 0) found.push_back(name);
     return found;
   }
@@ -48,11 +48,11 @@ TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
 }
 
 TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
-  WriteFile(At("old.txt"), "old\n");
+  WriteText("old.txt", "old\n");
   ASSERT_EQ(SevenZip({"a", "old.7z", "old.txt"}).ExitCode, 0);
-  const std::string before = ReadFile(At("old.7z"));
+  const std::string before = ReadText("old.7z");
   EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.7z", "big"}, "old.7z.tmp"), 255);
-  EXPECT_TRUE(ReadFile(At("old.7z")) == before);
+  EXPECT_TRUE(ReadText("old.7z") == before);
   EXPECT_EQ(FilesNamed("old.7z"), (std::vector<std::string>{"old.7z"}));
 }
 
@@ -60,7 +60,7 @@ TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   // BZip2 decodes slowly, so the extraction is still writing when the stop comes.
   ASSERT_EQ(SevenZip({"a", "-mx=1", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
   EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/noise.bin"), 255);
-  EXPECT_FALSE(PathExists(At("out/big/noise.bin")));
+  EXPECT_FALSE(Exists("out/big/noise.bin"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ class Passwords : public TVazarcTest {
  protected:
   void SetUp() override {
     TVazarcTest::SetUp();
-    WriteFile(At("pw"), std::string(kPassword) + "\nsecond line is not part of it\n");
-    WriteFile(At("wrong"), "not-it\n");
+    WriteText("pw", std::string(kPassword) + "\nsecond line is not part of it\n");
+    WriteText("wrong", "not-it\n");
     MakeSampleTree("src");
   }
   void ExpectNoPasswordIn(const TRunResult& r) {
@@ -52,12 +52,12 @@ TEST_P(EncryptedArchives, WrittenWithAPasswordFileAndReadBack) {
   TRunResult x = Vazarc({"x", "--password-file", "pw", "-oout", c.Archive});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
   ExpectNoPasswordIn(x);
-  EXPECT_TRUE(ReadFile(At("out/src/docs/deep/noise.bin")) == ReadFile(At("src/docs/deep/noise.bin")));
+  EXPECT_TRUE(ReadText("out/src/docs/deep/noise.bin") == ReadText("src/docs/deep/noise.bin"));
 
   TRunResult wrong = Vazarc({"x", "--password-file", "wrong", "-owrong-out", c.Archive});
   EXPECT_NE(wrong.ExitCode, 0);
   // A failed item leaves no partly written file behind.
-  EXPECT_FALSE(PathExists(At("wrong-out/src/docs/deep/noise.bin")));
+  EXPECT_FALSE(Exists("wrong-out/src/docs/deep/noise.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EncryptedArchives, ::testing::ValuesIn(kEncryptedCases));
@@ -77,7 +77,7 @@ TEST_F(Passwords, AMissingPasswordFileIsAFatalError) {
   TRunResult r = Vazarc({"a", "--password-file", "absent", "x.zip", "src"});
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_NE(r.Err.find("absent"), std::string::npos);
-  EXPECT_FALSE(PathExists(At("x.zip")));
+  EXPECT_FALSE(Exists("x.zip"));
 }
 
 // The prompt needs a terminal; python's pty module gives the program one and types the first
@@ -107,8 +107,8 @@ sys.exit(os.WEXITSTATUS(status))
 )";
 
 TEST_F(Passwords, PromptOnTheTerminalAsksTwiceWithoutEcho) {
-  WriteFile(At("driver.py"), kPtyDriver);
-  TRunResult r = RunProgram({"python3", "driver.py", VazarcPath(), "a", "-p", "-bsp0", "prompted.7z", "src"}, Dir());
+  WriteText("driver.py", kPtyDriver);
+  TRunResult r = RunProgram({"python3", "driver.py", VazarcPath(), "a", "-p", "-bsp0", "prompted.7z", "src"}, Dir);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_NE(r.Out.find("Enter password"), std::string::npos);
   EXPECT_NE(r.Out.find("Verify password"), std::string::npos);

@@ -13,19 +13,19 @@ class Updates : public TVazarcTest, public ::testing::WithParamInterface<const c
 TEST_P(Updates, AddingToAnArchiveKeepsItsItemsAndReplacesSameNames) {
   MakeSampleTree("src");
   ASSERT_EQ(SevenZip({"a", Archive(), "src"}).ExitCode, 0);
-  WriteFile(At("src/readme.txt"), "a new text\n");
-  WriteFile(At("extra.txt"), "extra\n");
+  WriteText("src/readme.txt", "a new text\n");
+  WriteText("extra.txt", "extra\n");
   TRunResult add = Vazarc({"a", Archive(), "src/readme.txt", "extra.txt"});
   ASSERT_EQ(add.ExitCode, 0) << add.Err;
-  EXPECT_FALSE(PathExists(At(Archive() + ".tmp")));
+  EXPECT_FALSE(Exists(Archive() + ".tmp"));
 
   ASSERT_EQ(SevenZip({"t", Archive()}).ExitCode, 0);
   std::vector<std::string> names = SltPaths(SevenZip({"l", "-slt", Archive()}).Out);
   EXPECT_EQ(names, (std::vector<std::string>{"extra.txt", "src", "src/docs", "src/docs/deep", "src/docs/deep/noise.bin",
                                              "src/docs/guide.txt", "src/empty.txt", "src/hollow", "src/readme.txt"}));
   ASSERT_EQ(SevenZip({"x", "-oout", Archive()}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(At("out/src/readme.txt")), "a new text\n");
-  EXPECT_TRUE(ReadFile(At("out/src/docs/guide.txt")) == ReadFile(At("src/docs/guide.txt")));
+  EXPECT_EQ(ReadText("out/src/readme.txt"), "a new text\n");
+  EXPECT_TRUE(ReadText("out/src/docs/guide.txt") == ReadText("src/docs/guide.txt"));
 }
 
 TEST_P(Updates, DeletingAFolderNameTakesWhatLiesBelowIt) {
@@ -50,11 +50,11 @@ TEST_F(TVazarcTest, DeletingBelowAFolderWithoutItsOwnItem) {
 TEST_F(TVazarcTest, DeletingANameTheArchiveLacksLeavesItUntouched) {
   MakeSampleTree("src");
   ASSERT_EQ(SevenZip({"a", "base.zip", "src"}).ExitCode, 0);
-  const std::string before = ReadFile(At("base.zip"));
+  const std::string before = ReadText("base.zip");
   TRunResult d = Vazarc({"d", "base.zip", "src/nothing"});
   EXPECT_EQ(d.ExitCode, 1);
   EXPECT_NE(d.Err.find("src/nothing"), std::string::npos);
-  EXPECT_TRUE(ReadFile(At("base.zip")) == before);
+  EXPECT_TRUE(ReadText("base.zip") == before);
 }
 
 }  // namespace

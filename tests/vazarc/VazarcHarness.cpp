@@ -84,21 +84,11 @@ int WaitProgram(int pid) {
 
 std::string VazarcPath() { return std::string(VAZ_BUILD_DIR) + "/vazarc/vazarc"; }
 
-void WriteFile(const std::string& path, const std::string& content) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool PathExists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
 }
 
 std::vector<std::string> TreeOf(const std::string& root) {
@@ -139,37 +129,24 @@ std::string SampleBytes(size_t size, unsigned seed, bool compressible) {
   return s;
 }
 
-void TVazarcTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "vazarc-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  FDir = pattern;
-}
-
-void TVazarcTest::TearDown() {
-  std::error_code ec;
-  fs::remove_all(FDir, ec);
-}
-
 TRunResult TVazarcTest::Vazarc(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{VazarcPath()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, FDir);
+  return RunProgram(argv, Dir);
 }
 
 TRunResult TVazarcTest::SevenZip(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"7z"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, FDir);
+  return RunProgram(argv, Dir);
 }
 
-std::string TVazarcTest::MakeSampleTree(const std::string& name) const {
-  const std::string root = At(name);
-  WriteFile(root + "/readme.txt", SampleBytes(3000, 1, true));
-  WriteFile(root + "/docs/guide.txt", SampleBytes(20000, 2, true));
-  WriteFile(root + "/docs/deep/noise.bin", SampleBytes(70000, 3, false));
-  WriteFile(root + "/empty.txt", "");
-  fs::create_directories(root + "/hollow");
-  return root;
+void TVazarcTest::MakeSampleTree(const std::string& name) const {
+  WriteText(name + "/readme.txt", SampleBytes(3000, 1, true));
+  WriteText(name + "/docs/guide.txt", SampleBytes(20000, 2, true));
+  WriteText(name + "/docs/deep/noise.bin", SampleBytes(70000, 3, false));
+  WriteText(name + "/empty.txt", "");
+  fs::create_directories(Path(name + "/hollow"));
 }
 
 }  // namespace vaz::test

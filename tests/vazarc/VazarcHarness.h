@@ -1,6 +1,9 @@
 #pragma once
-// Runs programs as a user would and gives back what they printed; a temporary folder per test.
+// Runs programs as a user would and gives back what they printed, standard output and error
+// apart (listings are parsed, messages are looked for), without a shell in between.
 #include <gtest/gtest.h>
+
+#include "TempFolder.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +24,7 @@ int WaitProgram(int pid);
 // The built vazarc.
 std::string VazarcPath();
 
-void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
-bool PathExists(const std::string& path);
 // Relative paths of every file and folder below root (folders with a trailing '/'), sorted.
 std::vector<std::string> TreeOf(const std::string& root);
 // The "Path = " values after the "----------" line of an -slt listing, sorted.
@@ -31,20 +32,12 @@ std::vector<std::string> SltPaths(const std::string& listing);
 // Deterministic bytes: text-like when compressible, else noise.
 std::string SampleBytes(size_t size, unsigned seed, bool compressible);
 
-class TVazarcTest : public ::testing::Test {
+class TVazarcTest : public TempFolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   TRunResult Vazarc(const std::vector<std::string>& args) const;
   TRunResult SevenZip(const std::vector<std::string>& args) const;
-  // A small tree under Dir()/name: files at two depths, an empty file, an empty folder.
-  std::string MakeSampleTree(const std::string& name) const;
-  std::string Dir() const { return FDir; }
-  std::string At(const std::string& relative) const { return FDir + "/" + relative; }
-
- private:
-  std::string FDir;
+  // A small tree under Dir/name: files at two depths, an empty file, an empty folder.
+  void MakeSampleTree(const std::string& name) const;
 };
 
 }  // namespace vaz::test

@@ -14,7 +14,7 @@ class Volumes : public TVazarcTest, public ::testing::WithParamInterface<const c
   std::string Archive() const { return std::string("set.") + GetParam(); }
   void ExpectExtractedTree(const std::string& out) {
     for (const char* name : {"readme.txt", "docs/guide.txt", "docs/deep/noise.bin", "empty.txt"})
-      EXPECT_TRUE(ReadFile(At(out + "/src/" + name)) == ReadFile(At(std::string("src/") + name))) << name;
+      EXPECT_TRUE(ReadText(out + "/src/" + name) == ReadText(std::string("src/") + name)) << name;
   }
 };
 
@@ -22,10 +22,10 @@ TEST_P(Volumes, VazarcWritesVolumesTheSevenZipCommandReads) {
   MakeSampleTree("src");
   TRunResult add = Vazarc({"a", "-v20k", Archive(), "src"});
   ASSERT_EQ(add.ExitCode, 0) << add.Err;
-  EXPECT_FALSE(PathExists(At(Archive())));
-  ASSERT_TRUE(PathExists(At(Archive() + ".001")));
-  ASSERT_TRUE(PathExists(At(Archive() + ".003")));
-  EXPECT_LE(fs::file_size(At(Archive() + ".001")), 20u * 1024);
+  EXPECT_FALSE(Exists(Archive()));
+  ASSERT_TRUE(Exists(Archive() + ".001"));
+  ASSERT_TRUE(Exists(Archive() + ".003"));
+  EXPECT_LE(fs::file_size(Path(Archive() + ".001")), 20u * 1024);
 
   TRunResult check = SevenZip({"t", Archive() + ".001"});
   EXPECT_EQ(check.ExitCode, 0) << check.Out;
@@ -36,7 +36,7 @@ TEST_P(Volumes, VazarcWritesVolumesTheSevenZipCommandReads) {
 TEST_P(Volumes, VolumesOfTheSevenZipCommandAreReadAsOneArchive) {
   MakeSampleTree("src");
   ASSERT_EQ(SevenZip({"a", "-v20k", Archive(), "src"}).ExitCode, 0);
-  ASSERT_TRUE(PathExists(At(Archive() + ".002")));
+  ASSERT_TRUE(Exists(Archive() + ".002"));
   TRunResult l = Vazarc({"l", "-slt", Archive() + ".001"});
   ASSERT_EQ(l.ExitCode, 0) << l.Err;
   EXPECT_EQ(SltPaths(l.Out), SltPaths(SevenZip({"l", "-slt", Archive() + ".001"}).Out));
@@ -49,21 +49,21 @@ INSTANTIATE_TEST_SUITE_P(Formats, Volumes, ::testing::Values("7z", "zip", "tar")
 
 TEST_F(TVazarcTest, PlainNumberedPartsJoinIntoOneFile) {
   const std::string data = SampleBytes(50000, 4, false);
-  WriteFile(At("blob.001"), data.substr(0, 20000));
-  WriteFile(At("blob.002"), data.substr(20000, 20000));
-  WriteFile(At("blob.003"), data.substr(40000));
+  WriteText("blob.001", data.substr(0, 20000));
+  WriteText("blob.002", data.substr(20000, 20000));
+  WriteText("blob.003", data.substr(40000));
   TRunResult x = Vazarc({"x", "-oout", "blob.001"});
   ASSERT_EQ(x.ExitCode, 0) << x.Err;
-  EXPECT_TRUE(ReadFile(At("out/blob")) == data);
+  EXPECT_TRUE(ReadText("out/blob") == data);
 }
 
 TEST_F(TVazarcTest, VolumeSizeNeedsAValidSize) {
-  WriteFile(At("a.txt"), "a");
+  WriteText("a.txt", "a");
   for (const char* bad : {"-v", "-v0", "-v12q", "-vk", "-v10kb"}) {
     TRunResult r = Vazarc({"a", bad, "x.7z", "a.txt"});
     EXPECT_EQ(r.ExitCode, 7) << bad;
   }
-  EXPECT_FALSE(PathExists(At("x.7z.001")));
+  EXPECT_FALSE(Exists("x.7z.001"));
 }
 
 }  // namespace
