@@ -26,6 +26,17 @@ bool MethodTakesPasses(const IVazArchiveCompressionMethod* Method) {
   return m == cmCopy || m == cmDeflate || m == cmDeflate64 || m == cmBZip2;
 }
 
+bool MethodHasDictionary(TVazCompressionMethod Method) {
+  return Method == cmBZip2 || Method == cmLZMA || Method == cmLZMA2;
+}
+
+// An archive without a method setting writes its format's own method. The 7z writer's is LZMA2,
+// whose dictionary the setting stands for: not sending it would accept the setting and ignore it.
+// BZ2's block size already follows its level, so it is left to the level.
+bool DefaultMethodHasDictionary(const TVazCompressionArchive& Archive) {
+  return Archive.ClassInfo().ArchiveCLSID == SevenzipFormatClassId(0x07);
+}
+
 bool MethodTakesAlgorithm(const IVazArchiveCompressionMethod* Method) {
   return !Method || Method->GetCompressionMethod() != cmBZip2;
 }
@@ -56,11 +67,9 @@ std::vector<TVazHandlerSetting> CollectCompressionSettings(TVazCompressionArchiv
   if (auto* encryption = Supports<IVazArchiveEncryptionMethod>(Archive);
       encryption && encryption->GetEncryptionMethod() != emNone)
     list.Text(L"EM", kEncryptionMethodNames[encryption->GetEncryptionMethod()]);
-  if (auto* dictionary = Supports<IVazArchiveDictionarySize>(Archive); dictionary && method) {
-    const TVazCompressionMethod m = method->GetCompressionMethod();
-    if (m == cmBZip2 || m == cmLZMA || m == cmLZMA2)
-      list.Text(L"D", std::to_string(dictionary->GetDictionarySize()) + "B");
-  }
+  if (auto* dictionary = Supports<IVazArchiveDictionarySize>(Archive);
+      dictionary && (method ? MethodHasDictionary(method->GetCompressionMethod()) : DefaultMethodHasDictionary(Archive)))
+    list.Text(L"D", std::to_string(dictionary->GetDictionarySize()) + "B");
   if (auto* passes = Supports<IVazArchiveNumberOfPasses>(Archive); passes && MethodTakesPasses(method))
     list.Number(L"PASS", passes->GetNumberOfPasses());
   if (auto* sfx = Supports<IVazArchiveRemoveSfxBlock>(Archive)) list.Text(L"RSFX", OnOff(sfx->GetRemoveSfxBlock()));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "BridgeTestSupport.h"
 #include "engine/bridge/SettingsTransfer.h"
 #include "engine/bridge/SevenzipCompressArchive.h"
 #include "engine/bridge/SevenzipHandler.h"
@@ -175,6 +176,47 @@ TEST(SettingsTransfer, PassesAndAlgorithmOnlyForMethodsThatTakeThem) {
   auto single = MakeArchive({IVazArchiveNumberOfPasses::IID, IVazArchiveAlgorithm::IID});
   EXPECT_EQ(CollectCompressionSettings(*single, false, true),
             (std::vector<TVazHandlerSetting>{Number(L"PASS", 1), Number(L"A", 0)}));
+}
+
+bool SendsDictionary(TVazCompressionArchive& Archive) {
+  for (const TVazHandlerSetting& s : CollectCompressionSettings(Archive, false, true))
+    if (s.Name == L"D") return true;
+  return false;
+}
+
+// Without a method setting the dictionary goes with the format's own method: 7z's LZMA2 has
+// one; BZ2's block size follows the level.
+TEST(SettingsTransfer, DictionaryWithoutAMethodSettingOnlyFor7z) {
+  EXPECT_TRUE(SendsDictionary(*ClassOf<TVaz7zCompressArchive>().Create(nullptr, 0, false)));
+  EXPECT_TRUE(SendsDictionary(*ClassOf<TVaz7zUpdateArchive>().Create(nullptr, 0, false)));
+  EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2CompressArchive>().Create(nullptr, 0, false)));
+  EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2UpdateArchive>().Create(nullptr, 0, false)));
+}
+
+// The dictionary shows in the method text of what the library wrote (the library shrinks it to
+// the data, so the file is larger than the biggest dictionary asked for).
+using SettingsWritten = test::BridgeTest;
+
+TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
+  struct TCase {
+    uint32_t Level;
+    uint32_t Dictionary;  // 0: the level's own
+    const char* Method;
+  };
+  WriteFile("big.bin", Content(3 << 19));
+  for (const TCase& c : {TCase{9, 1u << 20, "LZMA2:20"}, TCase{0, 0, "LZMA2:16"}}) {
+    SCOPED_TRACE(c.Method);
+    const std::string name = Path("level" + std::to_string(c.Level) + ".7z");
+    {
+      auto archive = Open<TVaz7zCompressArchive>(name);
+      Supports<IVazArchiveCompressionLevel>(*archive)->SetCompressionLevel(c.Level);
+      if (c.Dictionary) Supports<IVazArchiveDictionarySize>(*archive)->SetDictionarySize(c.Dictionary);
+      archive->AddFile("big.bin", Path("big.bin"));
+      archive->Compress();
+    }
+    const test::TCommandResult listed = test::RunCommand("7z l -slt " + test::Quote(name));
+    EXPECT_NE(listed.Output.find("Method = " + std::string(c.Method) + "\n"), std::string::npos) << listed.Output;
+  }
 }
 
 TEST(SettingsTransfer, RefusedSettingRaisesWithTheHandlersCode) {
