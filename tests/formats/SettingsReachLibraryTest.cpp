@@ -101,23 +101,28 @@ TEST_F(SettingsReachLibrary, LevelChangesTheSize) {
   }
 }
 
-// The 7z writer sends no dictionary of its own; the level decides the library's dictionary,
-// which the method text shows (18: 256 KiB for the fastest level; at level 0 nothing is
-// compressed at all).
-TEST_F(SettingsReachLibrary, SevenZipMethodFollowsTheLevel) {
+// The 7z method text shows the dictionary as a power of two ("LZMA2:16" is 64 KiB), whether
+// the level derived it or it was set. The sample is larger than these dictionaries, so the
+// library keeps them as given.
+TEST_F(SettingsReachLibrary, SevenZipDictionaryShowsInTheMethod) {
   struct TCase {
-    uint32_t Level;
+    std::string Title;
+    std::function<void(TVazCompressArchive&)> Set;
     std::string Method;
   };
-  for (const TCase& c : {TCase{1, "LZMA2:18"}, TCase{0, "Copy"}}) {
-    SCOPED_TRACE(c.Level);
-    std::string archive = Path("level" + std::to_string(c.Level) + ".7z");
-    BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, *this, SampleFiles(), [&](TVazCompressArchive& a) {
-      Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(c.Level);
-    });
+  const TCase cases[] = {
+      {"level 1", [](auto& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(1); }, "LZMA2:16"},
+      {"dictionary 256 KiB", [](auto& a) { Supports<IVazArchiveDictionarySize>(a)->SetDictionarySize(256 * 1024); },
+       "LZMA2:18"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    std::string archive = Path(c.Title + ".7z");
+    BuildArchive(ClassOf<TVaz7zCompressArchive>(), archive, *this, SampleFiles(), c.Set);
     TCommandResult list = ListWith7z(archive);
     ASSERT_EQ(list.ExitCode, 0) << list.Output;
     EXPECT_TRUE(AnyContains(FieldValues(list.Output, "Method"), c.Method)) << list.Output;
+    EXPECT_EQ(TestWith7z(archive).ExitCode, 0);
   }
 }
 
