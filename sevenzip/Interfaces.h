@@ -128,6 +128,18 @@ struct IArchiveOpenCallback : IUnknown {
   ~IArchiveOpenCallback() = default;
 };
 
+// Asked of the open callback by handlers whose archive continues in further files (the split
+// handler, for one): the name of the file being opened and streams of its siblings by name.
+// GetStream answers S_FALSE with no stream for a file that is not there.
+struct IArchiveOpenVolumeCallback : IUnknown {
+  static constexpr TGUID IID = SevenzipInterfaceId(0x06, 0x30);
+  virtual HRESULT GetProperty(PROPID propID, PROPVARIANT* value) = 0;
+  virtual HRESULT GetStream(const wchar_t* name, IInStream** inStream) = 0;
+
+ protected:
+  ~IArchiveOpenVolumeCallback() = default;
+};
+
 // askExtractMode: NAskMode; opRes: NOperationResult.
 struct IArchiveExtractCallback : IProgress {
   static constexpr TGUID IID = SevenzipInterfaceId(0x06, 0x20);

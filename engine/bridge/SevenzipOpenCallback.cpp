@@ -1,10 +1,23 @@
 #include "engine/bridge/SevenzipOpenCallback.h"
 
 #include "engine/bridge/ProgressReport.h"
+#include "engine/bridge/SevenzipInStream.h"
 #include "engine/model/CompressionArchive.h"
+#include "platform/FileUtils.h"
+#include "platform/Utf.h"
+#include "sevenzip/ComPtr.h"
+#include "sevenzip/PropIds.h"
 #include "sevenzip/Values.h"
 
 namespace vaz {
+
+namespace {
+
+bool IsSiblingName(const std::string& Name) {
+  return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos;
+}
+
+}  // namespace
 
 TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
 
@@ -26,6 +39,34 @@ HRESULT TVazSevenzipOpenCallback::CryptoGetTextPassword(BSTR* password) {
     if (!FArchive->QueryOpenPassword()) RaiseUserAbort();
     if (password) *password = AllocBStr(FArchive->Password());
   });
+}
+
+HRESULT TVazSevenzipOpenCallback::GetProperty(PROPID propID, PROPVARIANT* value) {
+  return Guarded([&] {
+    if (!value) return;
+    TPropVariant answer;
+    const std::string fileName = FirstVolumeFileName();
+    if (propID == kpidName && !fileName.empty()) answer.SetString(ExtractFileName(fileName));
+    answer.Detach(value);
+  });
+}
+
+HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* name, IInStream** inStream) {
+  return Guarded([&]() -> HRESULT {
+    if (inStream) *inStream = nullptr;
+    const std::string fileName = FirstVolumeFileName();
+    const std::string sibling = name ? WideToUtf8(name) : std::string();
+    if (!inStream || fileName.empty() || !IsSiblingName(sibling)) return S_FALSE;
+    const std::string path = ExtractFilePath(fileName) + sibling;
+    if (!FileExists(path)) return S_FALSE;
+    TComPtr<IInStream> stream(new TVazSevenzipInStream(new TFileStream(path, TFileMode::fmOpenRead), true));
+    *inStream = stream.Detach();
+    return S_OK;
+  });
+}
+
+std::string TVazSevenzipOpenCallback::FirstVolumeFileName() const {
+  return FArchive->VolumeCount() > 0 ? FArchive->Volumes(0).FileName() : std::string();
 }
 
 }  // namespace vaz

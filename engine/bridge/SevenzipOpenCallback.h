@@ -1,13 +1,17 @@
 #pragma once
-// Answers the library while it opens an archive: progress in files, cancellation and the
-// password of an archive whose headers are encrypted.
+// Answers the library while it opens an archive: progress in files, cancellation, the
+// password of an archive whose headers are encrypted, and the further files of an archive that
+// continues beyond its first one (numbered parts).
+#include <string>
+
 #include "engine/model/SafecallObject.h"
 
 namespace vaz {
 
 class TVazCompressionArchive;
 
-class TVazSevenzipOpenCallback final : public TVazComObject<IArchiveOpenCallback, ICryptoGetTextPassword> {
+class TVazSevenzipOpenCallback final
+    : public TVazComObject<IArchiveOpenCallback, ICryptoGetTextPassword, IArchiveOpenVolumeCallback> {
  public:
   explicit TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive);
 
@@ -15,11 +19,22 @@ class TVazSevenzipOpenCallback final : public TVazComObject<IArchiveOpenCallback
   HRESULT SetCompleted(const UInt64* files, const UInt64* bytes) override;
   // Asks OnOpenPassword first; a refusal cancels the opening.
   HRESULT CryptoGetTextPassword(BSTR* password) override;
+  // kpidName: the file name of the archive's first volume, without its folder; nothing for an
+  // archive read from a stream.
+  HRESULT GetProperty(PROPID propID, PROPVARIANT* value) override;
+  // Opens a file beside the first volume, read-only. Only a plain name is taken: a name with a
+  // folder in it, or "." and "..", would reach beyond the archive's own folder. A name that is
+  // not there, or that is refused, is answered S_FALSE with no stream, as the library expects
+  // of a missing part.
+  HRESULT GetStream(const wchar_t* name, IInStream** inStream) override;
 
  protected:
   ~TVazSevenzipOpenCallback() override = default;
 
  private:
+  // The first volume's file name, "" when the archive has none.
+  std::string FirstVolumeFileName() const;
+
   TVazCompressionArchive* FArchive;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/bridge/SevenzipExtractCallback.h"
 #include "engine/bridge/SevenzipOpenCallback.h"
 #include "engine/bridge/SevenzipUpdateCallback.h"
+#include "platform/Utf.h"
 #include "sevenzip/ComPtr.h"
 #include "sevenzip/Library.h"
 #include "sevenzip/PropIds.h"
@@ -154,6 +155,42 @@ TEST_F(Callbacks, OpenAnswers) {
   reader->SetCancelCurrentOperation(true);
   EXPECT_EQ(open->SetCompleted(nullptr, nullptr), S_OK);
   EXPECT_EQ(open->SetTotal(nullptr, nullptr), E_ABORT);
+}
+
+// Numbered parts: the handler learns the first part's name and asks for the next ones by name,
+// only beside it.
+TEST_F(Callbacks, OpenVolumeAnswers) {
+  WriteFile("p.001", "one");
+  WriteFile("p.002", "two");
+  WriteFile("sub/p.003", "three");
+  std::filesystem::create_directories(Path("p.004"));
+  auto reader = ClassOf<TVazSplitDecompressArchive>().Create(Path("p.001"), 0, false);
+  TComPtr<TVazSevenzipOpenCallback> open(new TVazSevenzipOpenCallback(reader.get()));
+  TPropVariant name;
+  ASSERT_EQ(open->GetProperty(kpidName, name.Put()), S_OK);
+  EXPECT_EQ(TBStr::FromWide(name.Value().bstrVal).ToUtf8(), "p.001");
+  ASSERT_EQ(open->GetProperty(kpidSize, name.Put()), S_OK);
+  EXPECT_EQ(name.Type(), VT_EMPTY);
+
+  TComPtr<IInStream> next;
+  ASSERT_EQ(open->GetStream(L"p.002", next.Put()), S_OK);
+  ASSERT_TRUE(next);
+  char bytes[8] = {};
+  UInt32 done = 0;
+  ASSERT_EQ(next->Read(bytes, sizeof bytes, &done), S_OK);
+  EXPECT_EQ(std::string(bytes, done), "two");
+  for (const wchar_t* refused : {L"p.005", L"p.004", L"sub/p.003", L"../p.002", L"..", L".", L""}) {
+    IInStream* none = reinterpret_cast<IInStream*>(1);
+    EXPECT_EQ(open->GetStream(refused, &none), S_FALSE) << WideToUtf8(refused);
+    EXPECT_EQ(none, nullptr);
+  }
+
+  // Read from a stream, the archive has no file name and no siblings.
+  auto fromStream = ClassOf<TVazSplitDecompressArchive>().Create(new TMemoryStream(), 0, true);
+  TComPtr<TVazSevenzipOpenCallback> streamOpen(new TVazSevenzipOpenCallback(fromStream.get()));
+  ASSERT_EQ(streamOpen->GetProperty(kpidName, name.Put()), S_OK);
+  EXPECT_EQ(name.Type(), VT_EMPTY);
+  EXPECT_EQ(streamOpen->GetStream(L"p.002", next.Put()), S_FALSE);
 }
 
 }  // namespace
