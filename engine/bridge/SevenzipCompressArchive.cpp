@@ -25,13 +25,15 @@ void TVazSevenzipCompressArchive::Compress() {
   GuardNotCompressing();
   FCompressing = true;
   try {
+    // The handler and its settings first: a format the library cannot write, or a setting it
+    // refuses, ends here, before a volume is opened and left behind empty.
+    const TComPtr<IOutArchive>& handler = OutArchive();
+    TransferCompressionSettings(*this, handler.Get());
     // The volumes are written in place, over whatever a file held before: the output is cut to
     // what the library wrote, or a shorter archive would keep the old tail (and a zip reader
     // would find the old directory there).
     TComPtr<IOutStream> output(new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
-    const TComPtr<IOutArchive>& handler = OutArchive();
-    TransferCompressionSettings(*this, handler.Get());
     CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
   } catch (...) {
     FCompressing = false;

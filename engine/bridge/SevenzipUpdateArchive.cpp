@@ -84,10 +84,12 @@ void TVazSevenzipUpdateArchive::Compress() {
     TComPtr<IOutStream> output;
     bool writing = false;
     try {
-      output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
-      callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
+      // The handler and its settings before the temporary volume: a format the library cannot
+      // write, or a setting it refuses, leaves no file behind.
       const TComPtr<IOutArchive>& handler = OutArchive();
       TransferCompressionSettings(*this, handler.Get());
+      output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
+      callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
       FReplaceVolumes = true;
       writing = true;
       CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));

@@ -219,6 +219,17 @@ TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
   }
 }
 
+// The library refuses the setting before anything is written, and no file is left behind.
+TEST_F(SettingsWritten, RefusedSettingLeavesNoFile) {
+  WriteFile("a.txt", "a");
+  auto archive = ClassOf<TOptionTestArchive>().Create(Path("refused.7z"), 0, false);
+  archive->Offered = {IVazArchiveEncryptionMethod::IID};
+  archive->Options.Encryption = emZipCrypto;  // a zip cipher, unknown to the 7z writer
+  archive->AddFile("a.txt", Path("a.txt"));
+  EXPECT_THROW(archive->Compress(), EOleException);
+  EXPECT_FALSE(Exists("refused.7z"));
+}
+
 TEST(SettingsTransfer, RefusedSettingRaisesWithTheHandlersCode) {
   // Header encryption is a 7z setting; the zip writer does not know the name.
   auto archive = MakeArchive({IVazArchiveEncryptHeader::IID});
