@@ -55,6 +55,8 @@ struct TVazSevenzipReading {
     Archive.FDecompressing = true;
     if (All) Archive.FExtractingAllIndex = 0;
     auto close = [&] {
+      // However the extraction ended: the next one works out its own targets.
+      for (int32_t i = 0; i < Archive.ItemCount(); ++i) Archive.Items(i).EndExtraction();
       Archive.FDestinationDir.clear();
       Archive.FDecompressing = false;
       if (All) Archive.FExtractingAllIndex = -1;

@@ -60,6 +60,11 @@ bool TVazCompressionItem::RemoveExtractedFile() {
   return DeleteFile(FFileName);
 }
 
+void TVazCompressionItem::EndExtraction() {
+  if (!FEngineTarget.empty() && FFileName == FEngineTarget) FFileName.clear();
+  FEngineTarget.clear();
+}
+
 uint32_t TVazCompressionItem::Attributes() const { return GetGuarded(ipAttributes, FAttributes); }
 void TVazCompressionItem::SetAttributes(uint32_t Value) { SetGuarded(ipAttributes, FAttributes, Value); }
 std::string TVazCompressionItem::Comment() const { return GetGuarded(ipComment, FComment); }

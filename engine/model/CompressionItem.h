@@ -49,6 +49,10 @@ class TVazCompressionItem {
   bool ApplyFileTimes();
   // Deletes FFileName if it exists; true when it was deleted.
   bool RemoveExtractedFile();
+  // Called when an extraction is over: forgets a target the engine worked out itself below
+  // that extraction's destination, so that the next extraction works out its own. A target
+  // set before the extraction, or one the extraction handler chose, stays.
+  void EndExtraction();
 
   uint32_t Attributes() const;
   void SetAttributes(uint32_t Value);
@@ -126,6 +130,7 @@ class TVazCompressionItem {
   // stream it puts in place of one the item had opened replaces that one.
   template <class A>
   bool PrepareExtractionBy(int32_t Index);
+  friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget)
   void AdoptPreparedStream(TStream* Before);
   template <class T>
   const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
@@ -138,6 +143,7 @@ class TVazCompressionItem {
   TStream* FStream = nullptr;
   bool FOwnsStream = false;
   bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
+  std::string FEngineTarget;      // the target the running extraction worked out, if FFileName holds it
   TVazCompressionItemProperties FValidProperties;
   TVazCompressionItemProperties FModifiedProperties;
   uint32_t FPackedIndex = kVazNoPackedIndex;

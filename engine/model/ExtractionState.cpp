@@ -34,15 +34,19 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
                                         TStream*& Stream, bool& OwnsStream) {
   if (FExtractingAllIndex != -1) FExtractingAllIndex = Index;
   TVazCompressionItem& item = Archive.Items(Index);
+  item.FEngineTarget.clear();
+  std::string target;
   if (FileName.empty() && !Stream) {
     std::string name = item.PackedName();
     if (name.empty()) name = ChangeFileExt(ExtractFileName(Archive.Volumes(0).FileName()), item.PackedExtension());
-    const std::string target = ExtractionTargetName(FDestinationDir, name);
+    target = ExtractionTargetName(FDestinationDir, name);
     if (target.empty()) return false;
     FileName = target;
   }
   bool result = true;
   if (FOnExtract) result = FOnExtract(&Archive, Index, FileName, Stream, OwnsStream);
+  // Kept only while it is still the one worked out here: the handler may have chosen another.
+  if (!target.empty() && FileName == target) item.FEngineTarget = target;
   if (result && !Stream && FAutoCreateSubDir)
     ForceDirectoriesOrRaise(item.Directory() ? FileName : ExtractFileDir(FileName));
   return result;

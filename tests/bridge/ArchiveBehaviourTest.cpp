@@ -111,6 +111,46 @@ TEST_F(BridgeTest, DirectoryItemWithoutFolderCreationMakesNoFile) {
   EXPECT_EQ(FilesBelow("out"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
 }
 
+// Extracts a listed archive twice, to "first" and to "second": a target the engine worked out
+// goes with its extraction, while one the caller set (b) or the extraction handler chose (c)
+// stays with the item.
+template <class TArchive>
+void ExtractTwice(BridgeTest& Test, const std::string& ArchiveName) {
+  SCOPED_TRACE(ClassOf<TArchive>()->ClassName);
+  auto archive = BridgeTest::Open<TArchive>(ArchiveName);
+  archive->ListFiles();
+  auto item = [&](const std::string& Name) -> TVazCompressionItem& {
+    for (int32_t i = 0; i < archive->ItemCount(); ++i)
+      if (archive->Items(i).PackedName() == Name) return archive->Items(i);
+    throw EListError("no item " + Name);
+  };
+  item("b.txt").SetFileName(Test.Path("set/b.txt"));
+  archive->SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*&, bool&) {
+    if (archive->Items(Index).PackedName() == "c.txt") FileName = Test.Path("chosen/c.txt");
+    return true;
+  });
+  archive->ExtractAll(Test.Path("first"), true);
+  archive->ExtractAll(Test.Path("second"), true);
+  const std::map<std::string, std::string> a{{"a.txt", "a"}};
+  EXPECT_EQ(Test.FilesBelow("first"), a);
+  EXPECT_EQ(Test.FilesBelow("second"), a);
+  EXPECT_EQ(Test.FilesBelow("set"), (std::map<std::string, std::string>{{"b.txt", "b"}}));
+  EXPECT_EQ(Test.FilesBelow("chosen"), (std::map<std::string, std::string>{{"c.txt", "c"}}));
+  EXPECT_EQ(item("a.txt").FileName(), "");
+  EXPECT_EQ(item("b.txt").FileName(), Test.Path("set/b.txt"));
+  EXPECT_EQ(item("c.txt").FileName(), Test.Path("chosen/c.txt"));
+}
+
+TEST_F(BridgeTest, EachExtractionWorksOutItsOwnTargets) {
+  WriteFile("src/a.txt", "a");
+  WriteFile("src/b.txt", "b");
+  WriteFile("src/c.txt", "c");
+  ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -t7z ../t.7z a.txt b.txt c.txt").ExitCode, 0);
+  ExtractTwice<TVaz7zDecompressArchive>(*this, Path("t.7z"));
+  for (const char* folder : {"first", "second", "set", "chosen"}) std::filesystem::remove_all(Path(folder));
+  ExtractTwice<TVaz7zUpdateArchive>(*this, Path("t.7z"));
+}
+
 TEST(Signature, ListedForTheClassId) {
   ASSERT_TRUE(LoadSevenzipLibrary());
   EXPECT_EQ(ClassOf<TVaz7zDecompressArchive>()->ArchiveSignature(),
