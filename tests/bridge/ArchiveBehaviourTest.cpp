@@ -13,8 +13,8 @@ namespace vaz::test {
 namespace {
 
 TEST_F(BridgeTest, CompressReusesItsHandlerAndCutsAnOlderLongerFile) {
-  WriteFile("old.zip", Content(200000, 9));  // a longer file of other bytes
-  WriteFile("a.txt", Content(1000, 1));
+  WriteText("old.zip", Content(200000, 9));  // a longer file of other bytes
+  WriteText("a.txt", Content(1000, 1));
   auto archive = Open<TVazZipCompressArchive>(Path("old.zip"));
   archive->AddFile("a.txt", Path("a.txt"));
   archive->Compress();
@@ -43,8 +43,8 @@ TEST_F(BridgeTest, ClassWithoutHandlerIsRefused) {
 }
 
 TEST_F(BridgeTest, UpdateOfANewTargetAvoidsAnExistingTmpName) {
-  WriteFile("new.7z.tmp", "someone else's");
-  WriteFile("a.txt", "a");
+  WriteText("new.7z.tmp", "someone else's");
+  WriteText("a.txt", "a");
   auto archive = Open<TVaz7zUpdateArchive>(Path("new.7z"));
   archive->AddFile("a.txt", Path("a.txt"));
   archive->Compress();
@@ -63,8 +63,8 @@ TEST_F(BridgeTest, EmptyUpdateWritesAnEmptyArchive) {
 }
 
 TEST_F(BridgeTest, ListingTwiceAndSelectedExtraction) {
-  WriteFile("src/a.txt", "a");
-  WriteFile("src/b.txt", "b");
+  WriteText("src/a.txt", "a");
+  WriteText("src/b.txt", "b");
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -tzip ../l.zip a.txt b.txt").ExitCode, 0);
   auto archive = Open<TVazZipDecompressArchive>(Path("l.zip"));
   archive->ListFiles();
@@ -79,7 +79,7 @@ TEST_F(BridgeTest, ListingTwiceAndSelectedExtraction) {
 }
 
 TEST_F(BridgeTest, NoOtherOperationWhileExtracting) {
-  WriteFile("src/a.txt", "a");
+  WriteText("src/a.txt", "a");
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -tzip ../u.zip a.txt").ExitCode, 0);
   auto archive = Open<TVazZipUpdateArchive>(Path("u.zip"));
   archive->ListFiles();
@@ -101,7 +101,7 @@ TEST_F(BridgeTest, NoOtherOperationWhileExtracting) {
 // Without folder creation a directory item makes nothing, least of all a file of its name.
 TEST_F(BridgeTest, DirectoryItemWithoutFolderCreationMakesNoFile) {
   std::filesystem::create_directories(Path("src/dir"));
-  WriteFile("src/a.txt", "a");
+  WriteText("src/a.txt", "a");
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -tzip ../d.zip dir a.txt").ExitCode, 0);
   auto archive = Open<TVazZipDecompressArchive>(Path("d.zip"));
   archive->ListFiles();
@@ -142,9 +142,9 @@ void ExtractTwice(BridgeTest& Test, const std::string& ArchiveName) {
 }
 
 TEST_F(BridgeTest, EachExtractionWorksOutItsOwnTargets) {
-  WriteFile("src/a.txt", "a");
-  WriteFile("src/b.txt", "b");
-  WriteFile("src/c.txt", "c");
+  WriteText("src/a.txt", "a");
+  WriteText("src/b.txt", "b");
+  WriteText("src/c.txt", "c");
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -t7z ../t.7z a.txt b.txt c.txt").ExitCode, 0);
   ExtractTwice<TVaz7zDecompressArchive>(*this, Path("t.7z"));
   for (const char* folder : {"first", "second", "set", "chosen"}) std::filesystem::remove_all(Path(folder));

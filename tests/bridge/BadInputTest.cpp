@@ -15,7 +15,7 @@ struct BadCase {
 
 // A 7z archive of 50000 bytes cut after its first 20000.
 std::string Truncated7z(BridgeTest& t) {
-  t.WriteFile("src/a.txt", BridgeTest::Content(50000, 1));
+  t.WriteText("src/a.txt", BridgeTest::Content(50000, 1));
   RunCommand("cd " + Quote(t.Path("src")) + " && 7z a -t7z ../full.7z a.txt");
   return BridgeTest::ReadFile(t.Path("full.7z")).substr(0, 20000);
 }
@@ -23,7 +23,7 @@ std::string Truncated7z(BridgeTest& t) {
 class BadInput : public BridgeTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadInput, RaisesTheEngineError) {
-  WriteFile("bad.7z", GetParam().Bytes(*this));
+  WriteText("bad.7z", GetParam().Bytes(*this));
   auto reader = Open<TVaz7zDecompressArchive>(Path("bad.7z"));
   EXPECT_THROW(
       {
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BridgeTest, GarbageIsNotThisFormat) {
-  WriteFile("bad.zip", Content(5000, 3));
+  WriteText("bad.zip", Content(5000, 3));
   auto reader = Open<TVazZipDecompressArchive>(Path("bad.zip"));
   try {
     reader->ListFiles();

@@ -1,45 +1,24 @@
 #pragma once
-// What the bridge tests share: a fresh folder per test, small files in it, the `7z` command as
-// an outside reader and writer, and archives made from the real format classes.
+// What the bridge tests share beside the common temp folder and command runner: the `7z`
+// command's listing, files below a folder, test contents and archives made from the real
+// format classes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Command.h"
+#include "TempFolder.h"
 #include "engine/formats/FormatCatalogue.h"
 #include "engine/model/ArchiveClass.h"
 
 namespace vaz::test {
-
-struct TCommandResult {
-  int ExitCode = -1;
-  std::string Output;
-};
-
-// Runs a shell command line, output and errors together.
-inline TCommandResult RunCommand(const std::string& CommandLine) {
-  TCommandResult result;
-  FILE* pipe = popen((CommandLine + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-inline std::string Quote(const std::string& Text) {
-  std::string quoted = "'";
-  for (char c : Text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // "Path = " and "Size = " of every entry `7z l -slt` lists (the archive itself excluded); an
 // entry without a path (bzip2 keeps none) is listed under "".
@@ -61,28 +40,12 @@ inline std::map<std::string, std::string> PeerListing(const std::string& Archive
 }
 
 // Helpers are public so that case tables can reach them.
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public TempFolderTest {
  public:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaz-bridge-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = pattern + "/";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(Dir, ignored);
-  }
-
-  std::string Path(const std::string& Name) const { return Dir + Name; }
-  void WriteFile(const std::string& Name, const std::string& Bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(Path(Name)).parent_path());
-    std::ofstream(Path(Name), std::ios::binary) << Bytes;
-  }
   static std::string ReadFile(const std::string& FullPath) {
     std::ifstream in(FullPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  bool Exists(const std::string& Name) const { return std::filesystem::exists(Path(Name)); }
   // Every file below a folder of the test folder, by its path relative to that folder.
   std::map<std::string, std::string> FilesBelow(const std::string& Folder) const {
     std::map<std::string, std::string> files;
@@ -116,8 +79,6 @@ class BridgeTest : public ::testing::Test {
   static std::unique_ptr<T> Open(const std::string& FileName) {
     return ClassOf<T>().Create(FileName, 0, false);
   }
-
-  std::string Dir;  // with trailing '/'
 };
 
 }  // namespace vaz::test

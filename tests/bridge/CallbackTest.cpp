@@ -21,7 +21,7 @@ class Callbacks : public BridgeTest {
   void SetUp() override {
     BridgeTest::SetUp();
     ASSERT_TRUE(LoadSevenzipLibrary());
-    WriteFile("a.txt", "abc");
+    WriteText("a.txt", "abc");
     Archive = ClassOf<TVazZipCompressArchive>().Create(nullptr, 0, false);
     Archive->AddFile("a.txt", Path("a.txt"));               // 0: a file
     Archive->AddDirectory("d", "", false, false);            // 1: a directory without a file
@@ -160,9 +160,9 @@ TEST_F(Callbacks, OpenAnswers) {
 // Numbered parts: the handler learns the first part's name and asks for the next ones by name,
 // only beside it.
 TEST_F(Callbacks, OpenVolumeAnswers) {
-  WriteFile("p.001", "one");
-  WriteFile("p.002", "two");
-  WriteFile("sub/p.003", "three");
+  WriteText("p.001", "one");
+  WriteText("p.002", "two");
+  WriteText("sub/p.003", "three");
   std::filesystem::create_directories(Path("p.004"));
   auto reader = ClassOf<TVazSplitDecompressArchive>().Create(Path("p.001"), 0, false);
   TComPtr<TVazSevenzipOpenCallback> open(new TVazSevenzipOpenCallback(reader.get()));

@@ -24,7 +24,7 @@ HRESULT CodeOf(F&& Operation) {
 }
 
 TEST_F(BridgeTest, CompressCancelledFromProgress) {
-  WriteFile("src/big.bin", Content(4 << 20, 1));
+  WriteText("src/big.bin", Content(4 << 20, 1));
   auto archive = Open<TVaz7zCompressArchive>(Path("c.7z"));
   archive->AddFile("big.bin", Path("src/big.bin"));
   CancelOnProgress(*archive);
@@ -33,7 +33,7 @@ TEST_F(BridgeTest, CompressCancelledFromProgress) {
 }
 
 TEST_F(BridgeTest, CompressCancelledBeforeItStarts) {
-  WriteFile("src/a.txt", "a");
+  WriteText("src/a.txt", "a");
   auto archive = Open<TVazZipCompressArchive>(Path("c.zip"));
   archive->AddFile("a.txt", Path("src/a.txt"));
   archive->SetCancelCurrentOperation(true);
@@ -41,8 +41,8 @@ TEST_F(BridgeTest, CompressCancelledBeforeItStarts) {
 }
 
 TEST_F(BridgeTest, ExtractCancelledFromProgressLeavesNoPartialFile) {
-  WriteFile("src/one.bin", Content(6 << 20, 2));
-  WriteFile("src/two.bin", Content(6 << 20, 3));
+  WriteText("src/one.bin", Content(6 << 20, 2));
+  WriteText("src/two.bin", Content(6 << 20, 3));
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -tzip -mx=1 ../c.zip one.bin two.bin").ExitCode, 0);
   auto archive = Open<TVazZipDecompressArchive>(Path("c.zip"));
   archive->ListFiles();

@@ -11,8 +11,8 @@ namespace vaz::test {
 namespace {
 
 TEST_F(BridgeTest, TarGzItemIsListedThroughItsNestedStream) {
-  WriteFile("src/a.txt", Content(3000, 1));
-  WriteFile("src/dir/b.txt", Content(500, 2));
+  WriteText("src/a.txt", Content(3000, 1));
+  WriteText("src/dir/b.txt", Content(500, 2));
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) +
                        " && tar cf ../data.tar a.txt dir && gzip -k ../data.tar && cd .. && tar cf outer.tar data.tar.gz")
                 .ExitCode,

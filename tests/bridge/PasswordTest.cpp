@@ -12,8 +12,8 @@ namespace {
 class Password : public BridgeTest {
  protected:
   void WriteEncrypted7z(bool EncryptHeader) {
-    WriteFile("src/a.txt", Content(3000, 1));
-    WriteFile("src/b.txt", Content(300, 2));
+    WriteText("src/a.txt", Content(3000, 1));
+    WriteText("src/b.txt", Content(300, 2));
     auto archive = Open<TVaz7zCompressArchive>(Path("e.7z"));
     archive->SetPassword("secret");
     Supports<IVazArchiveEncryptHeader>(*archive)->SetEncryptHeader(EncryptHeader);
@@ -68,7 +68,7 @@ class WrongPassword : public BridgeTest, public ::testing::WithParamInterface<Wr
 
 TEST_P(WrongPassword, ExtractionFailsAndLeavesNoFile) {
   const WrongPasswordCase& c = GetParam();
-  WriteFile("src/a.txt", Content(20000, 1));
+  WriteText("src/a.txt", Content(20000, 1));
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a " + c.Switches + " ../" + c.Archive + " a.txt").ExitCode, 0);
   auto archive = c.Create(Path(c.Archive));
   archive->SetPassword("wrong");
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Password, ZipWrittenWithPasswordNeedsIt) {
-  WriteFile("src/a.txt", Content(1000, 1));
+  WriteText("src/a.txt", Content(1000, 1));
   {
     auto archive = Open<TVazZipCompressArchive>(Path("p.zip"));
     archive->SetPassword("secret");

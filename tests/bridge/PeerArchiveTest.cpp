@@ -34,9 +34,9 @@ class PeerArchive : public BridgeTest, public ::testing::WithParamInterface<Peer
 
 TEST_P(PeerArchive, ListedAndExtractedByteForByte) {
   const PeerCase& c = GetParam();
-  WriteFile("src/a.txt", Content(3000, 1));
-  WriteFile("src/dir/b.bin", Content(40000, 2));
-  WriteFile("src/dir/sub/c.txt", "c");
+  WriteText("src/a.txt", Content(3000, 1));
+  WriteText("src/dir/b.bin", Content(40000, 2));
+  WriteText("src/dir/sub/c.txt", "c");
   const TCommandResult made =
       RunCommand("cd " + Quote(Path("src")) + " && 7z a " + c.Switches + " ../" + c.Archive + " " + c.Sources);
   ASSERT_EQ(made.ExitCode, 0) << made.Output;

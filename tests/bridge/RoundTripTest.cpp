@@ -33,9 +33,9 @@ class RoundTrip : public BridgeTest, public ::testing::WithParamInterface<Format
  protected:
   // A small tree: two files at the top, a directory with one file, an empty file.
   void MakeSources() {
-    WriteFile("src/a.txt", Content(5000, 1));
-    WriteFile("src/empty.txt", "");
-    WriteFile("src/dir/b.bin", Content(70000, 2));
+    WriteText("src/a.txt", Content(5000, 1));
+    WriteText("src/empty.txt", "");
+    WriteText("src/dir/b.bin", Content(70000, 2));
     // A time the formats can all hold exactly (whole seconds, even).
     const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
     utimensat(AT_FDCWD, Path("src/a.txt").c_str(), times, 0);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
 // Tar takes its modes from the POSIX mode alone: a file keeps its own, and an item without one
 // (added from a stream) gets the library's default rather than mode 0.
 TEST_F(BridgeTest, TarEntriesKeepTheirModes) {
-  WriteFile("src/private.txt", "secret");
+  WriteText("src/private.txt", "secret");
   chmod(Path("src/private.txt").c_str(), 0640);
   {
     auto archive = Open<TVazTarUpdateArchive>(Path("modes.tar"));

@@ -203,7 +203,7 @@ TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
     uint32_t Dictionary;  // 0: the level's own
     const char* Method;
   };
-  WriteFile("big.bin", Content(3 << 19));
+  WriteText("big.bin", Content(3 << 19));
   for (const TCase& c : {TCase{9, 1u << 20, "LZMA2:20"}, TCase{0, 0, "LZMA2:16"}}) {
     SCOPED_TRACE(c.Method);
     const std::string name = Path("level" + std::to_string(c.Level) + ".7z");
@@ -221,7 +221,7 @@ TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
 
 // The library refuses the setting before anything is written, and no file is left behind.
 TEST_F(SettingsWritten, RefusedSettingLeavesNoFile) {
-  WriteFile("a.txt", "a");
+  WriteText("a.txt", "a");
   auto archive = ClassOf<TOptionTestArchive>().Create(Path("refused.7z"), 0, false);
   archive->Offered = {IVazArchiveEncryptionMethod::IID};
   archive->Options.Encryption = emZipCrypto;  // a zip cipher, unknown to the 7z writer

@@ -22,7 +22,7 @@ class Threads : public BridgeTest, public ::testing::WithParamInterface<ThreadsC
 
 TEST_P(Threads, FourThreadsWriteAndExtract) {
   const ThreadsCase& c = GetParam();
-  for (int i = 0; i < 24; ++i) WriteFile("src/f" + std::to_string(i) + ".bin", Content(150000 + i * 1000, i + 1));
+  for (int i = 0; i < 24; ++i) WriteText("src/f" + std::to_string(i) + ".bin", Content(150000 + i * 1000, i + 1));
   std::atomic<int> reports{0};
   auto count = [&](TVazCompressionArchive*, int64_t, int64_t) { ++reports; };
   {

@@ -30,7 +30,7 @@ class UnsafeNames : public BridgeTest, public ::testing::WithParamInterface<Unsa
 
 TEST_P(UnsafeNames, NothingIsWrittenOutsideTheDestination) {
   const UnsafeCase& c = GetParam();
-  WriteFile("make.py", c.Script);
+  WriteText("make.py", c.Script);
   const TCommandResult made = RunCommand("python3 " + Quote(Path("make.py")) + " " + Quote(Path(c.Archive)));
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::filesystem::remove("/tmp/vaz-bridge-evil2.txt");
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnsafeNames,
 
 // An OnExtract handler that skips the first item: the library goes on with the others.
 TEST_F(BridgeTest, SkippedItemDoesNotEndTheExtraction) {
-  WriteFile("src/a.txt", "a");
-  WriteFile("src/b.txt", "b");
-  WriteFile("src/c.txt", "c");
+  WriteText("src/a.txt", "a");
+  WriteText("src/b.txt", "b");
+  WriteText("src/c.txt", "c");
   ASSERT_EQ(RunCommand("cd " + Quote(Path("src")) + " && 7z a -t7z ../s.7z a.txt b.txt c.txt").ExitCode, 0);
   auto archive = Open<TVaz7zDecompressArchive>(Path("s.7z"));
   archive->ListFiles();

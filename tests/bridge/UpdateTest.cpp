@@ -13,11 +13,11 @@ class Update : public BridgeTest {
  protected:
   // data.zip: keep.txt, drop.txt, dir/, dir/a.txt, DIR/sub/b.txt, dir2/c.txt
   void MakeArchive(const std::string& Name) {
-    WriteFile("src/keep.txt", Content(4000, 1));
-    WriteFile("src/drop.txt", Content(100, 2));
-    WriteFile("src/dir/a.txt", "a");
-    WriteFile("src/DIR/sub/b.txt", "b");
-    WriteFile("src/dir2/c.txt", "c");
+    WriteText("src/keep.txt", Content(4000, 1));
+    WriteText("src/drop.txt", Content(100, 2));
+    WriteText("src/dir/a.txt", "a");
+    WriteText("src/DIR/sub/b.txt", "b");
+    WriteText("src/dir2/c.txt", "c");
     auto archive = ClassOf<TVazZipUpdateArchive>().Create(Path(Name), 0, false);
     archive->AddFile("keep.txt", Path("src/keep.txt"));
     archive->AddFile("drop.txt", Path("src/drop.txt"));
@@ -37,7 +37,7 @@ class Update : public BridgeTest {
 
 TEST_F(Update, CopiesUnchangedDropsRemovedAddsNew) {
   MakeArchive("data.zip");
-  WriteFile("src/new.txt", Content(2500, 5));
+  WriteText("src/new.txt", Content(2500, 5));
   auto archive = Open<TVazZipUpdateArchive>(Path("data.zip"));
   archive->ListFiles();
   archive->RemoveItem("DROP.TXT");
@@ -125,14 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"SourceDeletedAfterAdd",
                     [](BridgeTest& t, TVazSevenzipUpdateArchive& a) {
-                      t.WriteFile("src/gone.txt", "soon gone");
+                      t.WriteText("src/gone.txt", "soon gone");
                       a.AddFile("gone.txt", t.Dir + "src/gone.txt");
                       std::filesystem::remove(t.Dir + "src/gone.txt");
                     },
                     E_UNEXPECTED},
         FailureCase{"CancelledFromProgress",
                     [](BridgeTest& t, TVazSevenzipUpdateArchive& a) {
-                      t.WriteFile("src/big.bin", BridgeTest::Content(3 << 20, 9));
+                      t.WriteText("src/big.bin", BridgeTest::Content(3 << 20, 9));
                       a.AddFile("big.bin", t.Dir + "src/big.bin");
                       a.SetOnProgress([](TVazCompressionArchive* Sender, int64_t, int64_t) {
                         Sender->SetCancelCurrentOperation(true);

@@ -10,8 +10,8 @@ namespace {
 TEST_F(BridgeTest, SevenZipOverNumberedVolumes) {
   // The text packs to about half its size even at level 0, which still compresses (LZMA2 with
   // the smallest dictionary): enough of it to need more than three volumes.
-  WriteFile("src/a.bin", Content(100000, 3));
-  WriteFile("src/b.txt", Content(40000, 4));
+  WriteText("src/a.bin", Content(100000, 3));
+  WriteText("src/b.txt", Content(40000, 4));
   constexpr int64_t kVolumeSize = 16 * 1024;
   {
     auto archive = ClassOf<TVaz7zUpdateArchive>().Create(Path("data.7z.%.3d"), kVolumeSize, true);
