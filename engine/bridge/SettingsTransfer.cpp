@@ -32,9 +32,12 @@ bool MethodHasDictionary(TVazCompressionMethod Method) {
 
 // An archive without a method setting writes its format's own method. The 7z writer's is LZMA2,
 // whose dictionary the setting stands for: not sending it would accept the setting and ignore it.
-// BZ2's block size already follows its level, so it is left to the level.
-bool DefaultMethodHasDictionary(const TVazCompressionArchive& Archive) {
-  return Archive.ClassInfo().ArchiveCLSID == SevenzipFormatClassId(0x07);
+// At level 0 the 7z writer stores, and a dictionary would make it compress after all. BZ2's
+// block size already follows its level, so it is left to the level.
+bool DefaultMethodHasDictionary(TVazCompressionArchive& Archive) {
+  if (Archive.ClassInfo().ArchiveCLSID != SevenzipFormatClassId(0x07)) return false;
+  auto* level = Supports<IVazArchiveCompressionLevel>(Archive);
+  return !level || level->GetCompressionLevel() > 0;
 }
 
 bool MethodTakesAlgorithm(const IVazArchiveCompressionMethod* Method) {

@@ -185,16 +185,19 @@ bool SendsDictionary(TVazCompressionArchive& Archive) {
 }
 
 // Without a method setting the dictionary goes with the format's own method: 7z's LZMA2 has
-// one; BZ2's block size follows the level.
+// one, except at level 0, where 7z stores; BZ2's block size follows the level.
 TEST(SettingsTransfer, DictionaryWithoutAMethodSettingOnlyFor7z) {
-  EXPECT_TRUE(SendsDictionary(*ClassOf<TVaz7zCompressArchive>().Create(nullptr, 0, false)));
+  auto sevenZip = ClassOf<TVaz7zCompressArchive>().Create(nullptr, 0, false);
+  EXPECT_TRUE(SendsDictionary(*sevenZip));
+  Supports<IVazArchiveCompressionLevel>(*sevenZip)->SetCompressionLevel(0);
+  EXPECT_FALSE(SendsDictionary(*sevenZip));
   EXPECT_TRUE(SendsDictionary(*ClassOf<TVaz7zUpdateArchive>().Create(nullptr, 0, false)));
   EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2CompressArchive>().Create(nullptr, 0, false)));
   EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2UpdateArchive>().Create(nullptr, 0, false)));
 }
 
 // The dictionary shows in the method text of what the library wrote (the library shrinks it to
-// the data, so the file is larger than the biggest dictionary asked for).
+// the data, so the file is larger than the biggest dictionary asked for); level 0 still stores.
 using SettingsWritten = test::BridgeTest;
 
 TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
@@ -204,7 +207,7 @@ TEST_F(SettingsWritten, SevenZipDictionaryReachesTheArchive) {
     const char* Method;
   };
   WriteText("big.bin", Content(3 << 19));
-  for (const TCase& c : {TCase{9, 1u << 20, "LZMA2:20"}, TCase{0, 0, "LZMA2:16"}}) {
+  for (const TCase& c : {TCase{9, 1u << 20, "LZMA2:20"}, TCase{1, 0, "LZMA2:16"}, TCase{0, 1u << 20, "Copy"}}) {
     SCOPED_TRACE(c.Method);
     const std::string name = Path("level" + std::to_string(c.Level) + ".7z");
     {

@@ -8,13 +8,12 @@ namespace vaz::test {
 namespace {
 
 TEST_F(BridgeTest, SevenZipOverNumberedVolumes) {
-  // The text packs to about half its size even at level 0, which still compresses (LZMA2 with
-  // the smallest dictionary): enough of it to need more than three volumes.
-  WriteText("src/a.bin", Content(100000, 3));
-  WriteText("src/b.txt", Content(40000, 4));
+  WriteText("src/a.bin", Content(50000, 3));
+  WriteText("src/b.txt", Content(20000, 4));
   constexpr int64_t kVolumeSize = 16 * 1024;
   {
     auto archive = ClassOf<TVaz7zUpdateArchive>().Create(Path("data.7z.%.3d"), kVolumeSize, true);
+    // Stored, so that the archive really needs several volumes.
     Supports<IVazArchiveCompressionLevel>(*archive)->SetCompressionLevel(0);
     archive->AddFile("a.bin", Path("src/a.bin"));
     archive->AddFile("b.txt", Path("src/b.txt"));
