@@ -102,9 +102,9 @@ TEST_F(SettingsReachLibrary, LevelChangesTheSize) {
 }
 
 // The 7z method text shows the dictionary as a power of two ("LZMA2:16" is 64 KiB), whether
-// the level derived it or it was set. The sample is larger than these dictionaries, so the
-// library keeps them as given.
-TEST_F(SettingsReachLibrary, SevenZipDictionaryShowsInTheMethod) {
+// the level derived it or it was set; level 0 stores. The sample is larger than these
+// dictionaries, so the library keeps them as given.
+TEST_F(SettingsReachLibrary, SevenZipDictionaryShowsInTheMethodAndLevelZeroStores) {
   struct TCase {
     std::string Title;
     std::function<void(TVazCompressArchive&)> Set;
@@ -114,6 +114,7 @@ TEST_F(SettingsReachLibrary, SevenZipDictionaryShowsInTheMethod) {
       {"level 1", [](auto& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(1); }, "LZMA2:16"},
       {"dictionary 256 KiB", [](auto& a) { Supports<IVazArchiveDictionarySize>(a)->SetDictionarySize(256 * 1024); },
        "LZMA2:18"},
+      {"level 0", [](auto& a) { Supports<IVazArchiveCompressionLevel>(a)->SetCompressionLevel(0); }, "Copy"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Title);
