@@ -24,6 +24,13 @@ namespace vaz::cli {
 namespace {
 
 constexpr uint32_t kDirectoryAttribute = 0x10;
+constexpr uint32_t kUnixExtensionAttribute = 0x8000;
+
+// The folder listing has already looked at each entry: its attributes carry the POSIX mode in
+// their high half, which spares a second look per file.
+uint32_t ModeOf(const TFindEntry& entry) {
+  return (entry.Attributes & kUnixExtensionAttribute) ? entry.Attributes >> 16 : 0;
+}
 
 class TItemAdder {
  public:
@@ -46,7 +53,7 @@ class TItemAdder {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
       AddContents(path, absolute, name + "/");
-    } else if (!IsOwnFile(absolute) && Readable(path)) {
+    } else if (!IsOwnFile(absolute) && Readable(path, st.st_mode)) {
       FArchive.AddFile(name, path);
       ++FAdded;
     }
@@ -65,13 +72,13 @@ class TItemAdder {
 
   // One unreadable file would fail the whole archive inside the library; like the 7z command,
   // leave it out with a warning. Devices and pipes are no files to pack (a pipe would block).
-  bool Readable(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-      FSession.Warn("cannot read " + path + " (a dangling link?); left out");
+  // mode is the file's (links followed), or the link's own when it leads nowhere.
+  bool Readable(const std::string& path, uint32_t mode) {
+    if (S_ISLNK(mode)) {
+      FSession.Warn("cannot read " + path + " (a link that leads nowhere); left out");
       return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(mode)) {
       FSession.Warn(path + " is no regular file; left out");
       return false;
     }
@@ -100,7 +107,7 @@ class TItemAdder {
         ++FAdded;
         // A link to a folder is stored as a folder, not entered: links can make cycles.
         if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
-      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path)) {
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         FArchive.AddFile(name, path);
         ++FAdded;
       }

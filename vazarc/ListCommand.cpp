@@ -48,17 +48,12 @@ int RunList(TSession& session) {
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
 
-  std::vector<TListEntry> entries;
-  entries.reserve(static_cast<size_t>(archive->ItemCount()));
-  for (int32_t i = 0; i < archive->ItemCount(); ++i) entries.push_back(EntryOf(archive->Items(i)));
-
   std::ostream& out = session.Out();
   out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
       << "\nType = " << FormatLabel(archive->ClassInfo()) << "\n\n";
-  if (cl.TechnicalList)
-    WriteTechnicalList(out, entries);
-  else
-    WriteListTable(out, entries);
+  TListWriter writer(out, cl.TechnicalList);
+  for (int32_t i = 0; i < archive->ItemCount(); ++i) writer.Add(EntryOf(archive->Items(i)));
+  writer.Finish();
   return kExitOK;
 }
 

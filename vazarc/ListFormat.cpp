@@ -80,42 +80,43 @@ std::string FormatCRC(std::optional<uint32_t> crc) {
   return buf;
 }
 
-void WriteListTable(std::ostream& out, const std::vector<TListEntry>& entries) {
-  out << "   Date      Time    Attr         Size   Compressed  Name\n" << kRule << '\n';
-  int64_t size = 0, packed = 0;
-  int64_t files = 0, folders = 0;
-  std::optional<TFileTime> latest;
-  for (const TListEntry& e : entries) {
-    out << (e.Modified ? FormatFileTime(*e.Modified) : std::string(19, ' ')) << ' '
-        << FormatAttributeColumn(e.Attributes.value_or(e.Folder ? kAttrDirectory : 0)) << ' '
-        << Padded(e.Size, 12) << ' ' << (e.PackedSize ? Padded(*e.PackedSize, 12) : std::string(12, ' '))
-        << "  " << e.Path << '\n';
-    size += e.Size;
-    packed += e.PackedSize.value_or(0);
-    (e.Folder ? folders : files) += 1;
-    if (e.Modified) latest = std::max(latest.value_or(0), *e.Modified);
-  }
-  out << kRule << '\n'
-      << (latest ? FormatFileTime(*latest) : std::string(19, ' ')) << "       " << Padded(size, 12) << ' '
-      << Padded(packed, 12) << "  " << files << " files";
-  if (folders) out << ", " << folders << " folders";
-  out << '\n';
+TListWriter::TListWriter(std::ostream& out, bool technical) : FOut(out), FTechnical(technical) {
+  if (FTechnical)
+    FOut << "----------\n";
+  else
+    FOut << "   Date      Time    Attr         Size   Compressed  Name\n" << kRule << '\n';
 }
 
-void WriteTechnicalList(std::ostream& out, const std::vector<TListEntry>& entries) {
-  out << "----------\n";
-  for (const TListEntry& e : entries) {
-    out << "Path = " << e.Path << '\n'
-        << "Folder = " << (e.Folder ? '+' : '-') << '\n'
-        << "Size = " << e.Size << '\n'
-        << "Packed Size = " << (e.PackedSize ? std::to_string(*e.PackedSize) : "") << '\n'
-        << "Modified = " << (e.Modified ? FormatFileTime(*e.Modified) : "") << '\n'
-        << "Attributes = " << (e.Attributes ? FormatAttributes(*e.Attributes) : "") << '\n'
-        << "CRC = " << FormatCRC(e.CRC) << '\n'
-        << "Encrypted = " << (e.Encrypted ? '+' : '-') << '\n'
-        << "Method = " << e.Method << '\n'
-        << '\n';
+void TListWriter::Add(const TListEntry& e) {
+  if (FTechnical) {
+    FOut << "Path = " << e.Path << '\n'
+         << "Folder = " << (e.Folder ? '+' : '-') << '\n'
+         << "Size = " << e.Size << '\n'
+         << "Packed Size = " << (e.PackedSize ? std::to_string(*e.PackedSize) : "") << '\n'
+         << "Modified = " << (e.Modified ? FormatFileTime(*e.Modified) : "") << '\n'
+         << "Attributes = " << (e.Attributes ? FormatAttributes(*e.Attributes) : "") << '\n'
+         << "CRC = " << FormatCRC(e.CRC) << '\n'
+         << "Encrypted = " << (e.Encrypted ? '+' : '-') << '\n'
+         << "Method = " << e.Method << '\n'
+         << '\n';
+    return;
   }
+  FOut << (e.Modified ? FormatFileTime(*e.Modified) : std::string(19, ' ')) << ' '
+       << FormatAttributeColumn(e.Attributes.value_or(e.Folder ? kAttrDirectory : 0)) << ' ' << Padded(e.Size, 12)
+       << ' ' << (e.PackedSize ? Padded(*e.PackedSize, 12) : std::string(12, ' ')) << "  " << e.Path << '\n';
+  FSize += e.Size;
+  FPacked += e.PackedSize.value_or(0);
+  (e.Folder ? FFolders : FFiles) += 1;
+  if (e.Modified) FLatest = std::max(FLatest.value_or(0), *e.Modified);
+}
+
+void TListWriter::Finish() {
+  if (FTechnical) return;
+  FOut << kRule << '\n'
+       << (FLatest ? FormatFileTime(*FLatest) : std::string(19, ' ')) << "       " << Padded(FSize, 12) << ' '
+       << Padded(FPacked, 12) << "  " << FFiles << " files";
+  if (FFolders) FOut << ", " << FFolders << " folders";
+  FOut << '\n';
 }
 
 }  // namespace vaz::cli

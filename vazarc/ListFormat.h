@@ -5,7 +5,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "platform/FileTime.h"
 
@@ -31,7 +30,20 @@ std::string FormatAttributeColumn(uint32_t attributes);
 std::string FormatAttributes(uint32_t attributes);
 std::string FormatCRC(std::optional<uint32_t> crc);
 
-void WriteListTable(std::ostream& out, const std::vector<TListEntry>& entries);
-void WriteTechnicalList(std::ostream& out, const std::vector<TListEntry>& entries);
+// Writes one entry at a time, so that a listing of many items holds no copy of them all.
+class TListWriter {
+ public:
+  TListWriter(std::ostream& out, bool technical);
+  void Add(const TListEntry& entry);
+  // The totals line of the table.
+  void Finish();
+
+ private:
+  std::ostream& FOut;
+  bool FTechnical;
+  int64_t FSize = 0, FPacked = 0, FFiles = 0, FFolders = 0;
+  std::optional<TFileTime> FLatest;
+};
+
 
 }  // namespace vaz::cli

@@ -83,7 +83,9 @@ TEST(ListColumns, TotalsCountFilesAndFolders) {
   entries[2].Size = 5;
   entries[2].PackedSize = 5;
   std::ostringstream out;
-  WriteListTable(out, entries);
+  TListWriter writer(out, false);
+  for (const TListEntry& e : entries) writer.Add(e);
+  writer.Finish();
   EXPECT_NE(out.str().find("          15            9  2 files, 1 folders\n"), std::string::npos) << out.str();
 }
 

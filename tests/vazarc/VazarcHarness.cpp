@@ -16,15 +16,17 @@ namespace fs = std::filesystem;
 
 namespace vaz::test {
 
-TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+namespace {
+
+// Starts argv in cwd with standard output and error on the given descriptors (-1: /dev/null);
+// standard input is always empty.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, int out, int err) {
   pid_t pid = fork();
   if (pid == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
+    int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
+    dup2(out < 0 ? devNull : out, 1);
+    dup2(err < 0 ? devNull : err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -32,6 +34,15 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& c
     execvp(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+}  // namespace
+
+TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+  pid_t pid = Spawn(argv, cwd, outPipe[1], errPipe[1]);
   close(outPipe[1]);
   close(errPipe[1]);
   TRunResult result;
@@ -53,28 +64,11 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& c
       }
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.ExitCode = WaitProgram(pid);
   return result;
 }
 
-int StartProgram(const std::vector<std::string>& argv, const std::string& cwd) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
+int StartProgram(const std::vector<std::string>& argv, const std::string& cwd) { return Spawn(argv, cwd, -1, -1); }
 
 int WaitProgram(int pid) {
   int status = 0;
