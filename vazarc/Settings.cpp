@@ -101,6 +101,12 @@ void ApplySettings(TVazCompressionArchive& archive, const TCommandLine& cl, bool
                               " format" + KindText(archive));
     option->SetCompressionMethod(method);
   }
+  // Level 0 means "store" to users of the 7z command; a format with a method setting would
+  // otherwise keep its default method and merely run it at its weakest.
+  if (cl.Level == 0u && !cl.Method) {
+    auto* option = Supports<IVazArchiveCompressionMethod>(archive);
+    if (option && option->GetSupportedCompressionMethods().Contains(cmCopy)) option->SetCompressionMethod(cmCopy);
+  }
   if (cl.Level) {
     auto* option = Supports<IVazArchiveCompressionLevel>(archive);
     if (*cl.Level < option->GetCompressionLevelMin() || *cl.Level > option->GetCompressionLevelMax())

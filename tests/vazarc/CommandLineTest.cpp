@@ -76,7 +76,9 @@ TEST_F(TVazarcTest, SolidIsOfferedWhenA7zArchiveIsCreatedButNotWhenItIsUpdated) 
 TEST_F(TVazarcTest, SettingsReachTheArchive) {
   WriteText("a.txt", SampleBytes(200000, 5, true));
   ASSERT_EQ(Vazarc({"a", "-mx=0", "store.zip", "a.txt"}).ExitCode, 0);
+  ASSERT_EQ(Vazarc({"a", "-mx=0", "store.7z", "a.txt"}).ExitCode, 0);
   ASSERT_EQ(Vazarc({"a", "-mm=BZip2", "bzip.zip", "a.txt"}).ExitCode, 0);
+  EXPECT_NE(SevenZip({"l", "-slt", "store.7z"}).Out.find("Method = Copy"), std::string::npos);
   EXPECT_NE(SevenZip({"l", "-slt", "store.zip"}).Out.find("Method = Store"), std::string::npos);
   EXPECT_NE(SevenZip({"l", "-slt", "bzip.zip"}).Out.find("Method = BZip2"), std::string::npos);
 }
