@@ -17,7 +17,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 int gWakePipe[2] = {-1, -1};
 
 std::mutex gCancelLock;
-std::function<void()>* gCancel = nullptr;  // guarded by gCancelLock
+std::function<void()> gCancel;  // guarded by gCancelLock; empty while nothing runs
 
 extern "C" void OnStopSignal(int) {
   int saved = errno;
@@ -34,7 +34,7 @@ void WatchForStops() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     std::lock_guard lock(gCancelLock);
-    if (gCancel) (*gCancel)();
+    if (gCancel) gCancel();
   }
 }
 
@@ -58,13 +58,12 @@ bool InterruptRequested() { return gInterrupted.load(); }
 
 TCancelScope::TCancelScope(std::function<void()> cancel) {
   std::lock_guard lock(gCancelLock);
-  gCancel = new std::function<void()>(std::move(cancel));
-  if (gInterrupted.load()) (*gCancel)();
+  gCancel = std::move(cancel);
+  if (gInterrupted.load()) gCancel();
 }
 
 TCancelScope::~TCancelScope() {
   std::lock_guard lock(gCancelLock);
-  delete gCancel;
   gCancel = nullptr;
 }
 

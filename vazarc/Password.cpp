@@ -33,6 +33,7 @@ TSecret ReadPasswordFile(const std::string& fileName) {
   if (!in) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
   TSecret line;
   std::string text;
+  text.reserve(1024);
   std::getline(in, text);
   if (in.bad()) {
     explicit_bzero(text.data(), text.size());
@@ -89,6 +90,7 @@ class TTerminal {
   // TSecret that takes it.
   TSecret ReadLine() {
     std::string text;
+    text.reserve(1024);  // so that growing leaves no copies of the password in freed memory
     for (;;) {
       char c;
       ssize_t n = read(FFd, &c, 1);

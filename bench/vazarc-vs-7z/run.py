@@ -134,13 +134,18 @@ def scaling(bench):
     }
 
 
-def write_markdown(rows, scale, path):
-    lines = ["| row | vazarc s | 7z s | time ratio | vazarc MiB | 7z MiB | memory ratio | target |",
-             "|---|---:|---:|---:|---:|---:|---:|---|"]
+def write_markdown(rows, scale, path, before=None):
+    """before: the rows of an earlier results.json, shown beside the new ratios."""
+    earlier = {r["row"]: r for r in (before or [])}
+    extra = " time ratio before | memory ratio before |" if earlier else ""
+    lines = ["| row | vazarc s | 7z s | time ratio | vazarc MiB | 7z MiB | memory ratio |" + extra + " target |",
+             "|---|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if earlier else "") + "---|"]
     for r in rows:
         ok = r["time_ratio"] <= 1.05 and r["mem_ratio"] <= 1.5
+        old = earlier.get(r["row"])
+        was = (f" {old['time_ratio']:.3f} | {old['mem_ratio']:.2f} |" if old else " | |") if earlier else ""
         lines.append(f"| {r['row']} | {r['vazarc_s']:.3f} | {r['7z_s']:.3f} | {r['time_ratio']:.3f} | "
-                     f"{r['vazarc_kib'] / 1024:.1f} | {r['7z_kib'] / 1024:.1f} | {r['mem_ratio']:.2f} | "
+                     f"{r['vazarc_kib'] / 1024:.1f} | {r['7z_kib'] / 1024:.1f} | {r['mem_ratio']:.2f} |{was} "
                      f"{'met' if ok else 'MISSED'} |")
     if scale:
         lines += ["", "| scaling 10,000 -> 100,000 items | vazarc | 7z | target |", "|---|---:|---:|---|"]
@@ -188,6 +193,7 @@ def main():
     parser.add_argument("--small", type=int, default=20000)
     parser.add_argument("--large-mib", type=int, default=128)
     parser.add_argument("--skip-scaling", action="store_true")
+    parser.add_argument("--before", help="an earlier results.json whose ratios are shown beside the new ones")
     args = parser.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
@@ -201,7 +207,8 @@ def main():
 
     with open(os.path.join(args.work, "results.json"), "w") as f:
         json.dump({"cores": os.cpu_count(), "runs": args.runs, "rows": bench.rows, "scaling": scale}, f, indent=1)
-    print(write_markdown(bench.rows, scale, os.path.join(args.work, "results.md")))
+    before = json.load(open(args.before))["rows"] if args.before else None
+    print(write_markdown(bench.rows, scale, os.path.join(args.work, "results.md"), before))
     write_chart([r for r in bench.rows if not r["row"].startswith("scaling")], os.path.join(HERE, "chart.png"))
 
 
