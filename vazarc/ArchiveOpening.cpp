@@ -72,6 +72,9 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
       if (cls) where = {VolumeMaskOf(stem), true};
     }
     if (!cls) cls = registry.FindDecompressFormat(name);
+    if (!cls && registry.FindCompressFormat(name))
+      throw EVazCompressionError("the " + FormatLabel(*registry.FindCompressFormat(name)) + " format of " +
+                                 cl.Archive + " can only be written, not read");
     if (!cls) throw EVazCompressionError("cannot tell the type of " + cl.Archive + " from its name; use -tTYPE");
   }
   const std::string firstFile = where.VolumeMask ? stem + ".001" : where.FileName;

@@ -50,6 +50,14 @@ TEST_F(BadInput, AMissingArchiveIsAFatalError) {
   EXPECT_FALSE(Exists("absent.zip"));
 }
 
+TEST_F(BadInput, AFormatThatCanOnlyBeWrittenIsNamedWhenRead) {
+  WriteText("a.txt", "a\n");
+  ASSERT_EQ(SevenZip({"a", "a.txt.xz", "a.txt"}).ExitCode, 0);
+  TRunResult r = Vazarc({"x", "a.txt.xz"});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find("only be written"), std::string::npos) << r.Err;
+}
+
 TEST_F(BadInput, ACorruptItemIsReportedAndTheOthersAreDone) {
   MakeStoredZip();
   const std::string zip = ReadText("stored.zip");
