@@ -116,5 +116,16 @@ TEST_F(Passwords, PromptOnTheTerminalAsksTwiceWithoutEcho) {
   EXPECT_EQ(SevenZip({"t", std::string("-p") + kPassword, "prompted.7z"}).ExitCode, 0);
 }
 
+TEST_F(Passwords, AnEncryptedListingAsksOnTheTerminal) {
+  WriteText("driver.py", kPtyDriver);
+  ASSERT_EQ(SevenZip({"a", std::string("-p") + kPassword, "-mhe=on", "in.7z", "src"}).ExitCode, 0);
+  TRunResult r = RunProgram({"python3", "driver.py", VazarcPath(), "l", "in.7z"}, Dir);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Enter password"), std::string::npos);
+  EXPECT_NE(r.Out.find("src/docs/guide.txt"), std::string::npos);
+  ExpectNoPasswordIn(r);
+}
+
+
 }  // namespace
 }  // namespace vaz::test
