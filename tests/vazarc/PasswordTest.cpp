@@ -126,6 +126,5 @@ TEST_F(Passwords, AnEncryptedListingAsksOnTheTerminal) {
   ExpectNoPasswordIn(r);
 }
 
-
 }  // namespace
 }  // namespace vaz::test
