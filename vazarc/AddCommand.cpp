@@ -192,6 +192,12 @@ int RunAdd(TSession& session) {
   if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");
   if (InterruptRequested()) return kExitUserStop;
 
+  // The library answers a folder or a second file for these with a bare "invalid argument".
+  const std::string label = FormatLabel(archive->ClassInfo());
+  if ((label == "gzip" || label == "bzip2" || label == "xz") &&
+      (archive->ItemCount() > 1 || (archive->ItemCount() == 1 && archive->Items(0).Directory())))
+    throw ECommandLineError("the " + label + " format holds one file, not folders or several files; make a tar of them first");
+
   const std::vector<std::string> before = inPlaceWriter ? ExistingVolumes(cl) : std::vector<std::string>{};
   try {
     archive->Compress();

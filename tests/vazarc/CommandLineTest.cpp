@@ -23,6 +23,7 @@ const TRefusal kRefusals[] = {
     {{"a", "-mem=AES256", "x.zip", "a.txt"}, {"-mem", "password"}},
     {{"a", "-tnope", "x.zip", "a.txt"}, {"-tnope"}},
     {{"a", "x.unknownext", "a.txt"}, {"x.unknownext", "-t"}},
+    {{"a", "x.gz", "a.txt", "pw"}, {"gzip", "one file"}},
     {{"a", "x.rar", "a.txt"}, {"x.rar", "only be read"}},
     {{"a", "x.zip"}, {"at least one"}},
     {{"d", "x.zip"}, {"item name"}},
