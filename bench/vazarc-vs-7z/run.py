@@ -57,10 +57,14 @@ class Bench:
         self.vazarc = os.path.abspath(args.vazarc)
         self.work = args.work
         self.runs = args.runs
+        self.only = args.only
         self.rows = []
 
     def compare(self, label, commands, prepare=None, cwd=None):
-        """commands: {"vazarc": argv, "7z": argv}; prepare(tool) runs before every run, untimed."""
+        """commands: {"vazarc": argv, "7z": argv}; prepare(tool) runs before every run, untimed.
+        None when --only leaves the row out."""
+        if self.only and not any(part in label for part in self.only.split(",")):
+            return None
         cwd = cwd or self.work
         samples = {tool: [] for tool in commands}
         order = list(commands)
@@ -98,7 +102,11 @@ def format_rows(bench, corpus_name):
                       {"vazarc": [bench.vazarc, "a", "-bsp0"] + settings + [mine, corpus_name],
                        "7z": ["7z", "a", "-bsp0", "-t" + fmt] + settings + [theirs, corpus_name]},
                       prepare=lambda tool: remove(mine if tool == "vazarc" else theirs))
-        # Every reading row reads the archive the 7z command wrote.
+        # Every reading row reads the archive the 7z command wrote (made here, untimed, when the
+        # create row was left out).
+        if not os.path.exists(theirs):
+            subprocess.run(["7z", "a", "-bsp0", "-t" + fmt] + settings + [theirs, corpus_name], cwd=w,
+                           stdout=subprocess.DEVNULL, check=True)
         out = os.path.join(w, "out")
         bench.compare(f"extract {fmt} ({corpus_name})",
                       {"vazarc": [bench.vazarc, "x", "-bsp0", "-y", "-o" + out, theirs],
@@ -128,6 +136,8 @@ def scaling(bench):
                             {"vazarc": [bench.vazarc, "l", theirs], "7z": ["7z", "l", theirs]})
         results.append((count, add, lst))
     (_, add10, list10), (_, add100, list100) = results
+    if None in (add10, list10, add100, list100):
+        return None
     return {
         "add_vazarc": add100["vazarc_s"] / add10["vazarc_s"], "add_7z": add100["7z_s"] / add10["7z_s"],
         "list_vazarc": list100["vazarc_s"] / list10["vazarc_s"], "list_7z": list100["7z_s"] / list10["7z_s"],
@@ -193,6 +203,7 @@ def main():
     parser.add_argument("--small", type=int, default=20000)
     parser.add_argument("--large-mib", type=int, default=128)
     parser.add_argument("--skip-scaling", action="store_true")
+    parser.add_argument("--only", default="", help="comma-separated parts of row names: run only those rows")
     parser.add_argument("--before", help="an earlier results.json whose ratios are shown beside the new ones")
     args = parser.parse_args()
 
@@ -203,13 +214,14 @@ def main():
     print(f"{os.cpu_count()} cores; {args.runs} runs per row, median")
     for corpus in ("small", "large"):
         format_rows(bench, corpus)
-    scale = None if args.skip_scaling else scaling(bench)
+    scale = None if args.skip_scaling or (args.only and "scaling" not in args.only) else scaling(bench)
 
     with open(os.path.join(args.work, "results.json"), "w") as f:
         json.dump({"cores": os.cpu_count(), "runs": args.runs, "rows": bench.rows, "scaling": scale}, f, indent=1)
     before = json.load(open(args.before))["rows"] if args.before else None
     print(write_markdown(bench.rows, scale, os.path.join(args.work, "results.md"), before))
-    write_chart([r for r in bench.rows if not r["row"].startswith("scaling")], os.path.join(HERE, "chart.png"))
+    if not args.only:
+        write_chart([r for r in bench.rows if not r["row"].startswith("scaling")], os.path.join(HERE, "chart.png"))
 
 
 if __name__ == "__main__":
