@@ -1,4 +1,6 @@
 // x and t share one run: t gives every item a counting sink instead of a file.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -33,6 +35,24 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
     case osCRCError: return "CRC error";
     default: return "unknown error";
   }
+}
+
+// The engine sets an extracted file's times; its permission bits (an executable script, a
+// private key) are restored here, as the 7z command does. Set-id bits are not: an archive
+// should not hand out privileges. The file is opened without following a link, so a link in
+// the destination never passes the change on to a file elsewhere.
+void RestorePermissions(const TVazCompressionItem& item, const std::string& target) {
+  constexpr uint32_t kUnixExtension = 0x8000;
+  uint32_t mode = 0;
+  if (item.ValidProperties().Contains(ipPosixAttrib))
+    mode = item.PosixAttrib();
+  else if (item.ValidProperties().Contains(ipAttributes) && (item.Attributes() & kUnixExtension))
+    mode = item.Attributes() >> 16;
+  if (mode == 0 || target.empty()) return;
+  int fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (item.Directory() ? O_DIRECTORY : 0));
+  if (fd < 0) return;
+  fchmod(fd, static_cast<mode_t>(mode & 01777));
+  close(fd);
 }
 
 bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOperation && result != osOK; }
@@ -137,6 +157,7 @@ int RunExtraction(TSession& session, TMode mode) {
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
+      if (mode == TMode::Extract && !name.empty()) RestorePermissions(item, ExtractionTargetName(destination, name));
     }
   }
   const int warnings = session.WarningCount();

@@ -99,6 +99,34 @@ TEST_F(TVazarcTest, GzipWrittenBySevenZipIsExtracted) {
   EXPECT_TRUE(ReadText("out/data.txt") == data);
 }
 
+class Permissions : public TVazarcTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  static fs::perms ModeOf(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
+  void MakeFiles() {
+    WriteText("p/run.sh", "#!/bin/sh\n");
+    WriteText("p/secret.key", "k\n");
+    fs::permissions(Path("p/run.sh"), fs::perms(0755));
+    fs::permissions(Path("p/secret.key"), fs::perms(0600));
+  }
+  void ExpectModes(const std::string& out) {
+    EXPECT_EQ(ModeOf(Path(out + "/p/run.sh")), fs::perms(0755));
+    EXPECT_EQ(ModeOf(Path(out + "/p/secret.key")), fs::perms(0600));
+  }
+};
+
+TEST_P(Permissions, SurviveTheWayThroughEitherProgram) {
+  MakeFiles();
+  const std::string theirs = std::string("theirs.") + GetParam(), ours = std::string("ours.") + GetParam();
+  ASSERT_EQ(SevenZip({"a", theirs, "p"}).ExitCode, 0);
+  ASSERT_EQ(Vazarc({"x", "-ofrom-7z", theirs}).ExitCode, 0);
+  ExpectModes("from-7z");
+  ASSERT_EQ(Vazarc({"a", ours, "p"}).ExitCode, 0);
+  ASSERT_EQ(SevenZip({"x", "-ofrom-vazarc", ours}).ExitCode, 0);
+  ExpectModes("from-vazarc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Permissions, ::testing::Values("zip", "7z", "tar"));
+
 TEST_F(TVazarcTest, DotAddsTheFolderContentsAtTheTop) {
   MakeSampleTree("src");
   for (const char* path : {"src/.", "."}) {
