@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "vazarc/Engine.h"
@@ -49,6 +50,7 @@ class TItemAdder {
       return;
     }
     const std::string name = StoredName(path);
+    if (!FirstTime(name, path)) return;
     if (S_ISDIR(st.st_mode)) {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
@@ -72,6 +74,14 @@ class TItemAdder {
 
   // One unreadable file would fail the whole archive inside the library; like the 7z command,
   // leave it out with a warning. Devices and pipes are no files to pack (a pipe would block).
+  // Two paths of the command line may lead to one name ("a" and "./a", or a folder and a file
+  // in it): the archive gets it once.
+  bool FirstTime(const std::string& name, const std::string& path) {
+    if (FNames.insert(name).second) return true;
+    FSession.Warn(path + " gives the name " + name + " a second time; added once");
+    return false;
+  }
+
   // mode is the file's (links followed), or the link's own when it leads nowhere.
   bool Readable(const std::string& path, uint32_t mode) {
     if (S_ISLNK(mode)) {
@@ -102,6 +112,7 @@ class TItemAdder {
     for (const TFindEntry& e : entries) {
       const std::string path = dirSlash + e.Name;
       const std::string name = prefix + e.Name;
+      if (!FirstTime(name, path)) continue;
       if (e.Attributes & kDirectoryAttribute) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
@@ -118,6 +129,7 @@ class TItemAdder {
   TSession& FSession;
   std::string FOwnFile;
   int64_t FAdded = 0;
+  std::unordered_set<std::string> FNames;
 };
 
 // Names of the volumes that existed before a compress archive ran, so that a failure removes

@@ -142,6 +142,16 @@ TEST_F(TVazarcTest, DotAddsTheFolderContentsAtTheTop) {
   }
 }
 
+TEST_F(TVazarcTest, ANameGivenTwiceIsAddedOnce) {
+  MakeSampleTree("src");
+  TRunResult add = Vazarc({"a", "twice.zip", "src", "./src/readme.txt", "src/docs"});
+  EXPECT_EQ(add.ExitCode, 1) << add.Err;
+  std::vector<std::string> names = SltPaths(SevenZip({"l", "-slt", "twice.zip"}).Out);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "src/readme.txt"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "src/docs/guide.txt"), 1);
+  EXPECT_EQ(names.size(), 8u);
+}
+
 TEST_F(TVazarcTest, ListShowsTheTableWithTotals) {
   MakeSampleTree("src");
   ASSERT_EQ(SevenZip({"a", "in.zip", "src"}).ExitCode, 0);
