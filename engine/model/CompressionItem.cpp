@@ -20,6 +20,14 @@ TVazCompressionItem::~TVazCompressionItem() {
 
 bool TVazCompressionItem::PrepareExtraction(int32_t) { return false; }
 
+TVazCompressArchive* TVazCompressionItem::CompressOwner() {
+  if (!FCompressOwnerKnown) {
+    FCompressOwner = dynamic_cast<TVazCompressArchive*>(FArchive);
+    FCompressOwnerKnown = true;
+  }
+  return FCompressOwner;
+}
+
 void TVazCompressionItem::MarkProperty(TVazCompressionItemProperty Property) {
   FModifiedProperties.Include(Property);
   FValidProperties.Include(Property);
@@ -125,7 +133,7 @@ void TVazCompressionItem::SetPackedExtension(std::string Value) {
 void TVazCompressionItem::SetPackedName(std::string Value) {
   if (Value == FPackedName) return;
   CheckWriteAccess(ipPackedName);
-  auto* compressArchive = dynamic_cast<TVazCompressArchive*>(FArchive);
+  TVazCompressArchive* compressArchive = CompressOwner();
   if (TVazPackedNameIndex* index = compressArchive ? compressArchive->PackedNames() : nullptr) {
     // Only an entry of this item moves with it; another item's entry of the same name stays.
     const auto oldEntry = index->find(FPackedName);

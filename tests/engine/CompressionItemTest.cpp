@@ -301,13 +301,16 @@ TEST(ConcreteItems, GuardsOfTheirOwnArchiveKind) {
   EXPECT_THROW(updateItem.SetUser("x"), EVazCompressionError);
   update->SetCompressing(false);
 
-  // An item whose archive is of another kind fails at the conversion.
+  // An item whose archive is of another kind fails at the conversion, every time.
   TVazCompressItem misplaced(decompress.get());
-  EXPECT_THROW(misplaced.SetUser("x"), EInvalidCast);
   TVazUpdateItem misplacedUpdate(decompress.get());
-  EXPECT_THROW(misplacedUpdate.PrepareExtraction(0), EInvalidCast);
   TVazDecompressItem misplacedDecompress(update.get());
-  EXPECT_THROW(misplacedDecompress.SetUser("x"), EInvalidCast);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THROW(misplaced.SetUser("x"), EInvalidCast);
+    EXPECT_THROW(misplacedUpdate.PrepareExtraction(0), EInvalidCast);
+    EXPECT_THROW(misplacedDecompress.SetUser("x"), EInvalidCast);
+  }
+  EXPECT_EQ(misplaced.User(), "");
 }
 
 }  // namespace
