@@ -79,23 +79,61 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view ext) {
   return out;
 }
 
+namespace {
+
+// True when no component is "." or ".." and no delimiter follows another (a leading one makes
+// the path absolute, a trailing one is kept): such a path is already canonical. Most names met
+// while extracting are, so they are taken as they are.
+bool IsCanonicalPath(std::string_view path) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const size_t length = i - start;
+    if (length == 0 && i != 0 && i != path.size()) return false;
+    if (length == 1 && path[start] == '.') return false;
+    if (length == 2 && path[start] == '.' && path[start + 1] == '.') return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+// One pass, building the result in place: a ".." takes back the last component written,
+// unless that is a ".." itself.
 std::string CanonicalPath(std::string_view path) {
+  if (IsCanonicalPath(path)) return std::string(path);
   const bool absolute = !path.empty() && path.front() == '/';
   const bool trailing = !path.empty() && path.back() == '/';
-  std::vector<std::string_view> out;
-  for (std::string_view part : SplitComponents(path)) {
-    if (part == ".") continue;
+  std::string out;
+  out.reserve(path.size());
+  if (absolute) out += '/';
+  const size_t root = out.size();
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (!out.empty() && out.back() != "..") {
-        out.pop_back();
+      if (out.size() > root) {
+        const size_t delimiter = out.rfind('/');
+        const size_t last = delimiter == std::string::npos ? 0 : delimiter + 1;
+        if (std::string_view(out).substr(last) != "..") {
+          out.resize(last > root ? last - 1 : root);
+          continue;
+        }
+      } else if (absolute) {
+        // Above the root there is only the root again.
         continue;
       }
-      // Above the root there is only the root again.
-      if (absolute) continue;
     }
-    out.push_back(part);
+    if (out.size() > root) out += '/';
+    out += part;
   }
-  return JoinComponents(out, absolute, trailing);
+  if (trailing && out.size() > root) out += '/';
+  return out;
 }
 
 std::string ExpandFileName(std::string_view fileName) {

@@ -27,6 +27,12 @@ TEST(PathNames, CanonicalPathTable) {
            Case{"a/..", ""},
            Case{"/", "/"},
            Case{"", ""},
+           Case{"//a//b//", "/a/b/"},
+           Case{"a/b/../../../c", "../c"},
+           Case{"./", ""},
+           Case{"/a/../..", "/"},
+           Case{"..//../a/./", "../../a/"},
+           Case{"a/.../..b", "a/.../..b"},
        }) {
     EXPECT_EQ(CanonicalPath(c.In), c.Out) << c.In;
   }
