@@ -24,6 +24,7 @@ using TVazPackedNameIndex = std::map<std::string, TVazCompressionItem*, TextLess
 
 class TVazCompressArchive : public TVazCompressionArchive {
   VAZ_ARCHIVE_CLASS(TVazCompressArchive)
+  TVazCompressArchive* AsCompressArchive() override { return this; }
 
   // Packed names of the directories found by the walk are given without a trailing '/', and
   // without a leading one (a name found below a directory added with an empty packed name).

@@ -43,6 +43,11 @@ class TVazCompressionArchive {
   // The descriptor of the instance's own class.
   virtual const TVazArchiveClassInfo& ClassInfo() const { return StaticClassInfo(); }
   bool InheritsFrom(const TVazArchiveClassInfo& Ancestor) const { return ClassInfo().InheritsFrom(Ancestor); }
+  // The archive as one of the three kinds, nullptr when it is of another: what a dynamic_cast
+  // answers, at the price of a call. Items convert their archive on every property write.
+  virtual TVazCompressArchive* AsCompressArchive() { return nullptr; }
+  virtual TVazDecompressArchive* AsDecompressArchive() { return nullptr; }
+  virtual TVazUpdateArchive* AsUpdateArchive() { return nullptr; }
 
   // Called last by both constructors; format classes set their default settings here.
   virtual void InitializeDefaults();

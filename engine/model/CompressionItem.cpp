@@ -20,14 +20,6 @@ TVazCompressionItem::~TVazCompressionItem() {
 
 bool TVazCompressionItem::PrepareExtraction(int32_t) { return false; }
 
-TVazCompressArchive* TVazCompressionItem::CompressOwner() {
-  if (!FCompressOwnerKnown) {
-    FCompressOwner = dynamic_cast<TVazCompressArchive*>(FArchive);
-    FCompressOwnerKnown = true;
-  }
-  return FCompressOwner;
-}
-
 void TVazCompressionItem::MarkProperty(TVazCompressionItemProperty Property) {
   FModifiedProperties.Include(Property);
   FValidProperties.Include(Property);
@@ -133,7 +125,7 @@ void TVazCompressionItem::SetPackedExtension(std::string Value) {
 void TVazCompressionItem::SetPackedName(std::string Value) {
   if (Value == FPackedName) return;
   CheckWriteAccess(ipPackedName);
-  TVazCompressArchive* compressArchive = CompressOwner();
+  TVazCompressArchive* compressArchive = FArchive ? FArchive->AsCompressArchive() : nullptr;
   if (TVazPackedNameIndex* index = compressArchive ? compressArchive->PackedNames() : nullptr) {
     // Only an entry of this item moves with it; another item's entry of the same name stays.
     const auto oldEntry = index->find(FPackedName);

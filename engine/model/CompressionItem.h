@@ -17,7 +17,6 @@
 namespace vaz {
 
 class TVazCompressionArchive;
-class TVazCompressArchive;
 
 inline constexpr uint32_t kVazNoPackedIndex = 0xFFFFFFFFu;
 inline constexpr char kVazHostOS[] = "Unix";
@@ -127,14 +126,10 @@ class TVazCompressionItem {
     Field = std::forward<V>(Value);
     MarkProperty(Property);
   }
-  // The owning archive as a compress archive; nullptr when it is none or there is no archive.
-  // Cast once, as the owner never changes.
-  TVazCompressArchive* CompressOwner();
   // Lets archive kind A choose the extraction target, writing the three fields directly; a
-  // stream it puts in place of one the item had opened replaces that one. Owner keeps the
-  // archive once converted to A.
+  // stream it puts in place of one the item had opened replaces that one.
   template <class A>
-  bool PrepareExtractionBy(int32_t Index, A*& Owner);
+  bool PrepareExtractionBy(int32_t Index);
   friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget)
   void AdoptPreparedStream(TStream* Before);
   template <class T>
@@ -144,7 +139,6 @@ class TVazCompressionItem {
   }
 
   TVazCompressionArchive* FArchive;
-  TVazCompressArchive* FCompressOwner = nullptr;
   std::string FFileName;
   TStream* FStream = nullptr;
   bool FOwnsStream = false;
@@ -154,7 +148,6 @@ class TVazCompressionItem {
   TVazCompressionItemProperties FModifiedProperties;
   uint32_t FPackedIndex = kVazNoPackedIndex;
   bool FSelected = false;
-  bool FCompressOwnerKnown = false;
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
   std::string FPackedName;
   int64_t FPackedSize = 0;

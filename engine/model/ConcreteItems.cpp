@@ -1,5 +1,7 @@
 #include "engine/model/ConcreteItems.h"
 
+#include <type_traits>
+
 #include "engine/model/DecompressArchive.h"
 #include "engine/model/Errors.h"
 #include "engine/model/UpdateArchive.h"
@@ -8,26 +10,23 @@ namespace vaz {
 
 namespace {
 
-// The owning archive as the kind the item needs, kept in Owner once converted; nullptr for an
-// item without an archive. A failed conversion is not kept, so it raises on every call.
+// The owning archive as the kind the item needs; nullptr for an item without an archive.
 template <class A>
-A* OwnerAs(TVazCompressionArchive* archive, A*& Owner) {
-  if (Owner || !archive) return Owner;
-  Owner = dynamic_cast<A*>(archive);
-  if (!Owner) throw EInvalidCast();
-  return Owner;
-}
-
-TVazCompressArchive* CheckedCompressOwner(TVazCompressionArchive* archive, TVazCompressArchive* owner) {
-  if (archive && !owner) throw EInvalidCast();
-  return owner;
+A* OwnerAs(TVazCompressionArchive* archive) {
+  if (!archive) return nullptr;
+  A* typed = nullptr;
+  if constexpr (std::is_same_v<A, TVazCompressArchive>) typed = archive->AsCompressArchive();
+  if constexpr (std::is_same_v<A, TVazDecompressArchive>) typed = archive->AsDecompressArchive();
+  if constexpr (std::is_same_v<A, TVazUpdateArchive>) typed = archive->AsUpdateArchive();
+  if (!typed) throw EInvalidCast();
+  return typed;
 }
 
 }  // namespace
 
 template <class A>
-bool TVazCompressionItem::PrepareExtractionBy(int32_t Index, A*& Owner) {
-  A* archive = OwnerAs<A>(FArchive, Owner);
+bool TVazCompressionItem::PrepareExtractionBy(int32_t Index) {
+  A* archive = OwnerAs<A>(FArchive);
   if (!archive) return false;
   TStream* before = FStream;
   const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
@@ -39,27 +38,27 @@ void TVazCompressItem::CheckReadAccess(TVazCompressionItemProperty) const {}
 
 void TVazCompressItem::CheckWriteAccess(TVazCompressionItemProperty Property) {
   if (Property == ipMethod) throw EVazCompressionError("write is not an supported operation.");
-  if (auto* archive = CheckedCompressOwner(FArchive, CompressOwner())) archive->GuardNotCompressing();
+  if (auto* archive = OwnerAs<TVazCompressArchive>(FArchive)) archive->GuardNotCompressing();
 }
 
 void TVazDecompressItem::CheckReadAccess(TVazCompressionItemProperty) const {}
 
 void TVazDecompressItem::CheckWriteAccess(TVazCompressionItemProperty) {
-  if (auto* archive = OwnerAs<TVazDecompressArchive>(FArchive, FDecompressOwner)) archive->GuardNotDecompressing();
+  if (auto* archive = OwnerAs<TVazDecompressArchive>(FArchive)) archive->GuardNotDecompressing();
 }
 
 bool TVazDecompressItem::PrepareExtraction(int32_t Index) {
-  return PrepareExtractionBy<TVazDecompressArchive>(Index, FDecompressOwner);
+  return PrepareExtractionBy<TVazDecompressArchive>(Index);
 }
 
 void TVazUpdateItem::CheckReadAccess(TVazCompressionItemProperty) const {}
 
 void TVazUpdateItem::CheckWriteAccess(TVazCompressionItemProperty) {
-  if (auto* archive = CheckedCompressOwner(FArchive, CompressOwner())) archive->GuardNotCompressing();
+  if (auto* archive = OwnerAs<TVazCompressArchive>(FArchive)) archive->GuardNotCompressing();
 }
 
 bool TVazUpdateItem::PrepareExtraction(int32_t Index) {
-  return PrepareExtractionBy<TVazUpdateArchive>(Index, FUpdateOwner);
+  return PrepareExtractionBy<TVazUpdateArchive>(Index);
 }
 
 }  // namespace vaz

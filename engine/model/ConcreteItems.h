@@ -2,15 +2,11 @@
 // The three item classes, one per kind of archive. They differ in the guards applied before a
 // property is written and in how they find an extraction target; reads are always allowed.
 // Each converts its owning archive to the kind it needs (EInvalidCast when the archive is of
-// another kind); an item without an archive has nothing to guard. The owner never changes, so
-// a successful conversion is kept: a checked cast on every property write cost more than the
-// write itself.
+// another kind; the archive's As... conversions, not a dynamic_cast, as this runs on every
+// write); an item without an archive has nothing to guard.
 #include "engine/model/CompressionItem.h"
 
 namespace vaz {
-
-class TVazDecompressArchive;
-class TVazUpdateArchive;
 
 class TVazCompressItem : public TVazCompressionItem {
  public:
@@ -26,9 +22,6 @@ class TVazDecompressItem : public TVazCompressionItem {
   void CheckReadAccess(TVazCompressionItemProperty Property) const override;
   void CheckWriteAccess(TVazCompressionItemProperty Property) override;
   bool PrepareExtraction(int32_t Index) override;
-
- private:
-  TVazDecompressArchive* FDecompressOwner = nullptr;
 };
 
 class TVazUpdateItem : public TVazCompressionItem {
@@ -37,9 +30,6 @@ class TVazUpdateItem : public TVazCompressionItem {
   void CheckReadAccess(TVazCompressionItemProperty Property) const override;
   void CheckWriteAccess(TVazCompressionItemProperty Property) override;
   bool PrepareExtraction(int32_t Index) override;
-
- private:
-  TVazUpdateArchive* FUpdateOwner = nullptr;
 };
 
 }  // namespace vaz

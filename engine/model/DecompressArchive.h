@@ -12,6 +12,7 @@ namespace vaz {
 
 class TVazDecompressArchive : public TVazCompressionArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazDecompressArchive)
+  TVazDecompressArchive* AsDecompressArchive() override { return this; }
 
   // Through the item's PrepareExtraction; writes the three in-out values. False skips the item.
   virtual bool PrepareItemExtraction(int32_t Index, std::string& FileName, TStream*& Stream, bool& OwnsStream);

@@ -11,6 +11,7 @@ namespace vaz {
 
 class TVazUpdateArchive : public TVazCompressArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazUpdateArchive)
+  TVazUpdateArchive* AsUpdateArchive() override { return this; }
 
   // Items are extracted into new files while an extraction runs, read otherwise.
   TVazStreamAccess ItemAccess() const override;
