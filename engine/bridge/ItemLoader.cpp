@@ -1,9 +1,13 @@
 #include "engine/bridge/ItemLoader.h"
 
+#include <utility>
+
 #include "engine/bridge/ItemPropertyReaders.h"
+#include "engine/bridge/ResultCheck.h"
 #include "engine/model/CompressionItem.h"
 #include "platform/Errors.h"
 #include "sevenzip/PropIds.h"
+#include "sevenzip/Values.h"
 
 namespace vaz {
 
@@ -17,21 +21,24 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   Item.SetStream(nullptr);
   Item.SetOwnsStream(false);
 
-  auto text = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) {
-    ReadItemTextProperty(Archive, index, id, [&](std::string v) { (Item.*set)(std::move(v)); });
+  // One value record for all properties; the index was checked above and the item count
+  // does not change while the item is read, so the readers' own check per property is left out.
+  TPropVariant value;
+  auto read = [&]<class T, class V>(PROPID id, bool (*convert)(const PROPVARIANT&, PROPID, T&),
+                                    void (TVazCompressionItem::*set)(V)) {
+    CheckSevenzipCall(Archive->GetProperty(index, id, value.Put()));
+    T converted{};
+    if (convert(value.Value(), id, converted)) (Item.*set)(std::move(converted));
   };
+  auto text = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) { read(id, PropVariantToText, set); };
   auto cardinal = [&](PROPID id, void (TVazCompressionItem::*set)(uint32_t)) {
-    ReadItemCardinalProperty(Archive, index, id, [&](uint32_t v) { (Item.*set)(v); });
+    read(id, PropVariantToCardinal, set);
   };
-  auto int64 = [&](PROPID id, void (TVazCompressionItem::*set)(int64_t)) {
-    ReadItemInt64Property(Archive, index, id, [&](int64_t v) { (Item.*set)(v); });
-  };
+  auto int64 = [&](PROPID id, void (TVazCompressionItem::*set)(int64_t)) { read(id, PropVariantToInt64, set); };
   auto fileTime = [&](PROPID id, void (TVazCompressionItem::*set)(TFileTime)) {
-    ReadItemFileTimeProperty(Archive, index, id, [&](TFileTime v) { (Item.*set)(v); });
+    read(id, PropVariantToFileTime, set);
   };
-  auto boolean = [&](PROPID id, void (TVazCompressionItem::*set)(bool)) {
-    ReadItemBooleanProperty(Archive, index, id, [&](bool v) { (Item.*set)(v); });
-  };
+  auto boolean = [&](PROPID id, void (TVazCompressionItem::*set)(bool)) { read(id, PropVariantToBoolean, set); };
 
   // The order matters: the directory flag lives in the attributes, so it is read after them.
   text(kpidPath, &TVazCompressionItem::SetPackedName);
