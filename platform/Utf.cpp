@@ -71,9 +71,15 @@ std::wstring Utf8ToWide(std::string_view text) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
+  // Names are mostly ASCII: the leading ASCII run is copied in one go, without the general
+  // encoder's call and size check per character.
+  size_t ascii = 0;
+  while (ascii < text.size() && static_cast<uint32_t>(text[ascii]) < 0x80) ++ascii;
   std::string out;
-  out.reserve(text.size());
-  for (wchar_t w : text) AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(w)));
+  out.reserve(ascii == text.size() ? ascii : text.size() + 8);
+  out.resize(ascii);
+  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+  for (size_t i = ascii; i < text.size(); ++i) AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(text[i])));
   return out;
 }
 

@@ -5,7 +5,7 @@
 using namespace vaz;
 
 TEST(Utf, RoundTripsValidText) {
-  for (const std::string text : {"", "plain", "äöü ß", "Ωμέγα", "日本語", "😀 emoji"}) {
+  for (const std::string text : {"", "plain", "äöü ß", "Ωμέγα", "日本語", "😀 emoji", "docs/ä/b.txt"}) {
     EXPECT_EQ(WideToUtf8(Utf8ToWide(text)), text);
   }
   EXPECT_EQ(Utf8ToWide("a\xC3\xA4\xF0\x9F\x98\x80"), (std::wstring{L'a', 0xE4, 0x1F600}));
