@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/FileUtils.h"
 #include "platform/PosixIo.h"
 #include "platform/Stream.h"
 
@@ -35,12 +36,38 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
   }
   // A directory opens read-only without complaint but cannot be streamed.
   struct stat st {};
-  if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(FHandle, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(FHandle);
     FHandle = -1;
     if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR));
     throw EFOpenError(FOpenErrorMessage(fileName, EISDIR));
   }
+  // A file just opened without O_APPEND is at its start.
+  FRegular = known && S_ISREG(st.st_mode);
+  if (FRegular) FPosition = 0;
+}
+
+TFileStream::TFileStream(const std::string& fileName, int handle, bool regular)
+    : FFileName(fileName), FHandle(handle), FRegular(regular), FPosition(regular ? 0 : -1) {}
+
+std::unique_ptr<TFileStream> TFileStream::OpenExisting(const std::string& fileName) {
+  const int handle = OpenRetrying(fileName.c_str(), O_RDONLY);
+  if (handle < 0) {
+    const int code = errno;
+    // The name leads to no file. EACCES may mean a folder on the way (no file to speak of) or
+    // the file itself (an error): only stat can tell.
+    if (code == ENOENT || code == ENOTDIR || code == ELOOP || code == ENAMETOOLONG) return nullptr;
+    if (code == EACCES && !FileExists(fileName)) return nullptr;
+    throw EFOpenError(FOpenErrorMessage(fileName, code));
+  }
+  struct stat st {};
+  const bool known = ::fstat(handle, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
+    ::close(handle);
+    return nullptr;
+  }
+  return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, known && S_ISREG(st.st_mode)));
 }
 
 TFileStream::~TFileStream() {
@@ -52,14 +79,22 @@ TFileStream::~TFileStream() {
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const ssize_t n = ReadFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) RaiseTransferError("read from");
+  if (n < 0) {
+    FPosition = -1;
+    RaiseTransferError("read from");
+  }
+  if (FPosition >= 0) FPosition += n;
   return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const ssize_t n = WriteFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) RaiseTransferError("write to");
+  if (n < 0) {
+    FPosition = -1;
+    RaiseTransferError("write to");
+  }
+  if (FPosition >= 0) FPosition += n;
   return static_cast<int32_t>(n);
 }
 
@@ -70,14 +105,19 @@ void TFileStream::RaiseTransferError(const char* action) const {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  if (FPosition >= 0 && ((origin == TSeekOrigin::soCurrent && offset == 0) ||
+                         (origin == TSeekOrigin::soBeginning && offset == FPosition)))
+    return FPosition;
   int whence = SEEK_SET;
   if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
   if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
   const off_t position = ::lseek(FHandle, offset, whence);
   if (position < 0) {
     const int code = errno;
+    FPosition = -1;
     throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code));
   }
+  if (FRegular) FPosition = position;
   return position;
 }
 

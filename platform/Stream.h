@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams: the abstract TStream, the pack's TVazStream base, memory and file streams.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,17 @@ enum class TFileMode {
   fmOpenOrCreateReadWrite,  // created when missing, no truncation
 };
 
+// Keeps track of the file position itself, so that a seek to where the file already is (or a
+// question for the position) costs no system call: a writer that places every write saw one
+// seek per write before. Handing out the handle forgets the position, as its holder may move it.
 class TFileStream : public TStream {
  public:
   // EFCreateError for the creating modes, EFOpenError for the others.
   TFileStream(const std::string& fileName, TFileMode mode);
+  // Opened for reading; nullptr when there is no such file or it is a directory (the answer of
+  // FileExists, without a stat of its own before the open); EFOpenError when it exists but
+  // cannot be opened.
+  static std::unique_ptr<TFileStream> OpenExisting(const std::string& fileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -86,13 +94,22 @@ class TFileStream : public TStream {
   void SetSize(int64_t newSize) override;
 
   const std::string& FileName() const { return FFileName; }
-  int Handle() const { return FHandle; }
+  int Handle() const {
+    FPosition = -1;
+    return FHandle;
+  }
 
  private:
+  TFileStream(const std::string& fileName, int handle, bool regular);
   [[noreturn]] void RaiseTransferError(const char* action) const;
 
   std::string FFileName;
   int FHandle = -1;
+  // Only a regular file's position follows its transfers; others (devices, pipes) are asked.
+  bool FRegular = false;
+  // The file position when known, else -1 (not a regular file, after a failure, or after the
+  // handle was handed out).
+  mutable int64_t FPosition = -1;
 };
 
 }  // namespace vaz

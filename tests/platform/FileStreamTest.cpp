@@ -135,3 +135,41 @@ TEST_F(FileStreamTest, CopyFromWholeSourceOrCount) {
   TMemoryStream target;
   EXPECT_THROW(target.CopyFrom(source, 2), EStreamError);
 }
+
+// The stream answers positions from its own record; the system's offset must agree with it
+// after every kind of move, also when the handle was used to move it behind the stream's back.
+TEST_F(FileStreamTest, PositionAgreesWithTheSystemAfterEveryMove) {
+  TFileStream s(Path("f"), TFileMode::fmCreate);
+  auto system = [&] { return static_cast<int64_t>(lseek(s.Handle(), 0, SEEK_CUR)); };
+  s.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(s.Position(), 6);
+  EXPECT_EQ(system(), 6);
+  s.SetPosition(2);
+  s.SetPosition(2);
+  char c = 0;
+  s.ReadBuffer(&c, 1);
+  EXPECT_EQ(c, 'c');
+  EXPECT_EQ(s.Position(), 3);
+  s.SetSize(1);
+  EXPECT_EQ(s.Position(), 1);
+  EXPECT_EQ(s.Seek(0, TSeekOrigin::soEnd), 1);
+  ASSERT_EQ(lseek(s.Handle(), 0, SEEK_SET), 0);
+  EXPECT_EQ(s.Position(), 0);
+  s.WriteBuffer("z", 1);
+  EXPECT_EQ(s.Position(), 1);
+  EXPECT_EQ(system(), 1);
+  EXPECT_EQ(s.Read(&c, 1), 0);
+  EXPECT_EQ(ReadText("f"), "z");
+}
+
+TEST_F(FileStreamTest, OpenExistingAnswersNothingForMissingFilesAndFolders) {
+  EXPECT_EQ(TFileStream::OpenExisting(Path("missing")), nullptr);
+  EXPECT_EQ(TFileStream::OpenExisting(Path("missing/below")), nullptr);
+  ASSERT_EQ(mkdir(Path("dir").c_str(), 0755), 0);
+  EXPECT_EQ(TFileStream::OpenExisting(Path("dir")), nullptr);
+  WriteText("f", "text");
+  const auto s = TFileStream::OpenExisting(Path("f"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetSize(), 4);
+  EXPECT_THROW(s->WriteBuffer("x", 1), EStreamError);
+}
