@@ -43,8 +43,7 @@ std::unique_ptr<TStream> OpenAccessStream(const std::string& fileName, TVazStrea
       return std::make_unique<TFileStream>(fileName, TFileMode::fmCreate);
     case saReadOnly:
     case saReadOnlyDenyNone:
-      if (!FileExists(fileName)) return nullptr;
-      return std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
+      return TFileStream::OpenExisting(fileName);
     case saWriteOnly:
       if (fileName.empty()) return nullptr;
       return std::make_unique<TFileStream>(fileName, TFileMode::fmOpenOrCreateWrite);
