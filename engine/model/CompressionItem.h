@@ -138,35 +138,37 @@ class TVazCompressionItem {
     return Field;
   }
 
+  // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
+  // holds one item per entry.
   TVazCompressionArchive* FArchive;
-  std::string FFileName;
   TStream* FStream = nullptr;
-  bool FOwnsStream = false;
-  bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
-  std::string FEngineTarget;      // the target the running extraction worked out, if FFileName holds it
-  TVazCompressionItemProperties FValidProperties;
-  TVazCompressionItemProperties FModifiedProperties;
-  uint32_t FPackedIndex = kVazNoPackedIndex;
-  bool FSelected = false;
-  TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
+  std::string FFileName;
+  std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
   std::string FPackedName;
-  int64_t FPackedSize = 0;
-  int64_t FFileSize = 0;
-  uint32_t FAttributes = 0;
   std::string FPackedExtension;
-  TFileTime FCreationTime = 0;
-  TFileTime FLastAccessTime = 0;
-  TFileTime FLastWriteTime = 0;
   std::string FComment;
   std::string FHostOS;
   std::string FHostFS;
   std::string FUser;
   std::string FGroup;
-  uint32_t FCRC = 0;
   std::string FMethod;
-  bool FEncrypted = false;
-  uint32_t FPosixAttrib = 0;
   std::string FLink;
+  int64_t FPackedSize = 0;
+  int64_t FFileSize = 0;
+  TFileTime FCreationTime = 0;
+  TFileTime FLastAccessTime = 0;
+  TFileTime FLastWriteTime = 0;
+  TVazCompressionItemProperties FValidProperties;
+  TVazCompressionItemProperties FModifiedProperties;
+  uint32_t FPackedIndex = kVazNoPackedIndex;
+  uint32_t FAttributes = 0;
+  uint32_t FCRC = 0;
+  uint32_t FPosixAttrib = 0;
+  bool FOwnsStream = false;
+  bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
+  bool FSelected = false;
+  bool FEncrypted = false;
+  TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
 };
 
 // An item factory: what an archive's ItemClassType answers.
