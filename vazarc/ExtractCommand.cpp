@@ -1,5 +1,4 @@
 // x and t share one run: t gives every item a counting sink instead of a file.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +38,8 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
 
 // The engine sets an extracted file's times; its permission bits (an executable script, a
 // private key) are restored here, as the 7z command does. Set-id bits are not: an archive
-// should not hand out privileges. The file is opened without following a link, so a link in
-// the destination never passes the change on to a file elsewhere.
+// should not hand out privileges. A link in the destination is left alone rather than
+// followed, and a file that already has its mode (most do) costs one look only.
 void RestorePermissions(const TVazCompressionItem& item, const std::string& target) {
   constexpr uint32_t kUnixExtension = 0x8000;
   uint32_t mode = 0;
@@ -48,11 +47,11 @@ void RestorePermissions(const TVazCompressionItem& item, const std::string& targ
     mode = item.PosixAttrib();
   else if (item.ValidProperties().Contains(ipAttributes) && (item.Attributes() & kUnixExtension))
     mode = item.Attributes() >> 16;
-  if (mode == 0 || target.empty()) return;
-  int fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (item.Directory() ? O_DIRECTORY : 0));
-  if (fd < 0) return;
-  fchmod(fd, static_cast<mode_t>(mode & 01777));
-  close(fd);
+  mode &= 01777;
+  struct stat st {};
+  if (mode == 0 || target.empty() || lstat(target.c_str(), &st) != 0) return;
+  if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || (st.st_mode & 07777) == mode) return;
+  chmod(target.c_str(), static_cast<mode_t>(mode));
 }
 
 bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOperation && result != osOK; }
