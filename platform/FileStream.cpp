@@ -4,6 +4,7 @@
 #include "platform/Stream.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,27 +75,31 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
+int TFileStream::Handle() const {
+  if (FPosition >= 0) ::lseek(FHandle, FPosition, SEEK_SET);
+  FPosition = -1;
+  return FHandle;
+}
+
 // A failing read must not pass for the end of the file (a reader would take a damaged file
 // for a short one), so an OS error with nothing transferred yet is raised with its cause.
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
-  const ssize_t n = ReadFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) {
-    FPosition = -1;
-    RaiseTransferError("read from");
-  }
-  if (FPosition >= 0) FPosition += n;
+  const bool kept = FPosition >= 0;
+  const ssize_t n = kept ? ReadFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
+                         : ReadFully(FHandle, buffer, static_cast<size_t>(count));
+  if (n < 0) RaiseTransferError("read from");
+  if (kept) FPosition += n;
   return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
-  const ssize_t n = WriteFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) {
-    FPosition = -1;
-    RaiseTransferError("write to");
-  }
-  if (FPosition >= 0) FPosition += n;
+  const bool kept = FPosition >= 0;
+  const ssize_t n = kept ? WriteFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
+                         : WriteFully(FHandle, buffer, static_cast<size_t>(count));
+  if (n < 0) RaiseTransferError("write to");
+  if (kept) FPosition += n;
   return static_cast<int32_t>(n);
 }
 
@@ -105,16 +110,19 @@ void TFileStream::RaiseTransferError(const char* action) const {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  if (FPosition >= 0 && ((origin == TSeekOrigin::soCurrent && offset == 0) ||
-                         (origin == TSeekOrigin::soBeginning && offset == FPosition)))
-    return FPosition;
+  if (FPosition >= 0) {
+    if (origin == TSeekOrigin::soBeginning && offset >= 0) return FPosition = offset;
+    if (origin == TSeekOrigin::soCurrent && offset >= -FPosition && offset <= INT64_MAX - FPosition)
+      return FPosition += offset;
+    // Anything else goes to the system, which counts from the file's own offset.
+    if (origin == TSeekOrigin::soCurrent) ::lseek(FHandle, FPosition, SEEK_SET);
+  }
   int whence = SEEK_SET;
   if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
   if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
   const off_t position = ::lseek(FHandle, offset, whence);
   if (position < 0) {
     const int code = errno;
-    FPosition = -1;
     throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code));
   }
   if (FRegular) FPosition = position;

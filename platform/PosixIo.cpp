@@ -41,4 +41,16 @@ ssize_t WriteFully(int fd, const void* buffer, size_t count) {
                        [fd](const char* at, size_t n) { return ::write(fd, at, n); });
 }
 
+ssize_t ReadFullyAt(int fd, void* buffer, size_t count, off_t offset) {
+  char* const start = static_cast<char*>(buffer);
+  return TransferFully(start, count,
+                       [=](char* at, size_t n) { return ::pread(fd, at, n, offset + (at - start)); });
+}
+
+ssize_t WriteFullyAt(int fd, const void* buffer, size_t count, off_t offset) {
+  const char* const start = static_cast<const char*>(buffer);
+  return TransferFully(start, count,
+                       [=](const char* at, size_t n) { return ::pwrite(fd, at, n, offset + (at - start)); });
+}
+
 }  // namespace vaz

@@ -11,5 +11,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0666);
 // moved, or -1 (errno set) when the first call fails; a later failure ends with the bytes moved.
 ssize_t ReadFully(int fd, void* buffer, size_t count);
 ssize_t WriteFully(int fd, const void* buffer, size_t count);
+// The same at a given offset (pread/pwrite), leaving the file's own offset alone.
+ssize_t ReadFullyAt(int fd, void* buffer, size_t count, off_t offset);
+ssize_t WriteFullyAt(int fd, const void* buffer, size_t count, off_t offset);
 
 }  // namespace vaz

@@ -72,9 +72,11 @@ enum class TFileMode {
   fmOpenOrCreateReadWrite,  // created when missing, no truncation
 };
 
-// Keeps track of the file position itself, so that a seek to where the file already is (or a
-// question for the position) costs no system call: a writer that places every write saw one
-// seek per write before. Handing out the handle forgets the position, as its holder may move it.
+// A regular file's position is kept by the stream itself and every transfer names its place
+// (pread/pwrite), so seeks and questions for the position cost no system call: a writer that
+// places every write, or a reader that skips from entry to entry, made one seek per transfer.
+// Handing out the handle first moves the file's own offset there and then forgets the
+// position, as the holder may move it; the next seek takes it up again.
 class TFileStream : public TStream {
  public:
   // EFCreateError for the creating modes, EFOpenError for the others.
@@ -94,10 +96,7 @@ class TFileStream : public TStream {
   void SetSize(int64_t newSize) override;
 
   const std::string& FileName() const { return FFileName; }
-  int Handle() const {
-    FPosition = -1;
-    return FHandle;
-  }
+  int Handle() const;
 
  private:
   TFileStream(const std::string& fileName, int handle, bool regular);
@@ -105,10 +104,10 @@ class TFileStream : public TStream {
 
   std::string FFileName;
   int FHandle = -1;
-  // Only a regular file's position follows its transfers; others (devices, pipes) are asked.
+  // Only a regular file's position is kept here; others (devices, pipes) use the file's own.
   bool FRegular = false;
-  // The file position when known, else -1 (not a regular file, after a failure, or after the
-  // handle was handed out).
+  // The kept position, else -1 (not a regular file, or the handle was handed out since the
+  // last seek).
   mutable int64_t FPosition = -1;
 };
 

@@ -159,6 +159,11 @@ TEST_F(FileStreamTest, PositionAgreesWithTheSystemAfterEveryMove) {
   EXPECT_EQ(s.Position(), 1);
   EXPECT_EQ(system(), 1);
   EXPECT_EQ(s.Read(&c, 1), 0);
+  EXPECT_THROW(s.Seek(-5, TSeekOrigin::soCurrent), EStreamError);
+  EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+  EXPECT_EQ(s.Position(), 1);
+  EXPECT_EQ(s.Seek(-1, TSeekOrigin::soEnd), 0);
+  EXPECT_EQ(system(), 0);
   EXPECT_EQ(ReadText("f"), "z");
 }
 
