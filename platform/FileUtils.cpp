@@ -55,6 +55,9 @@ bool IsSymbolicLink(const std::string& path) {
 bool ForceDirectories(const std::string& dir) {
   if (dir.empty()) return false;
   const std::string path = ExcludeTrailingPathDelimiter(dir);
+  // The usual case when extracting: the folder is there already, and one look replaces a
+  // failing mkdir for each of its parents.
+  if (DirectoryExists(path)) return true;
   for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
     // Failures are not final here: a parent we may not create can still exist already.
     ::mkdir(path.substr(0, slash).c_str(), 0777);
