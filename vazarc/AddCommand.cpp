@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "vazarc/Engine.h"
@@ -47,6 +46,7 @@ class TItemAdder {
     const std::string absolute = ExpandFileName(path);
     if (S_ISDIR(st.st_mode) && AddsContentsOnly(path)) {
       AddContents(path, absolute, "");
+      FEarlierRoots.push_back("");
       return;
     }
     const std::string name = StoredName(path);
@@ -59,6 +59,7 @@ class TItemAdder {
       FArchive.AddFile(name, path);
       ++FAdded;
     }
+    FEarlierRoots.push_back(name);
   }
 
   int64_t Added() const { return FAdded; }
@@ -75,11 +76,19 @@ class TItemAdder {
   // One unreadable file would fail the whole archive inside the library; like the 7z command,
   // leave it out with a warning. Devices and pipes are no files to pack (a pipe would block).
   // Two paths of the command line may lead to one name ("a" and "./a", or a folder and a file
-  // in it): the archive gets it once.
+  // in it): the archive gets it once. Names within one path cannot clash, so a name is only
+  // compared with what the earlier paths covered (their stored names; "" for a folder's
+  // contents), which needs no record of every name.
   bool FirstTime(const std::string& name, const std::string& path) {
-    if (FNames.insert(name).second) return true;
-    FSession.Warn(path + " gives the name " + name + " a second time; added once");
-    return false;
+    for (const std::string& root : FEarlierRoots) {
+      const bool covered = root.empty() || name == root ||
+                           (name.size() > root.size() && name.compare(0, root.size(), root) == 0 &&
+                            name[root.size()] == '/');
+      if (!covered) continue;
+      FSession.Warn(path + " gives the name " + name + " a second time; added once");
+      return false;
+    }
+    return true;
   }
 
   // mode is the file's (links followed), or the link's own when it leads nowhere.
@@ -129,7 +138,7 @@ class TItemAdder {
   TSession& FSession;
   std::string FOwnFile;
   int64_t FAdded = 0;
-  std::unordered_set<std::string> FNames;
+  std::vector<std::string> FEarlierRoots;
 };
 
 // Names of the volumes that existed before a compress archive ran, so that a failure removes
