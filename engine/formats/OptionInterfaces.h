@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/EnumSet.h"
 #include "platform/Guid.h"
 
 namespace vaz {
@@ -18,36 +19,7 @@ enum TVazEncryptionMethod : uint8_t { emNone, emAES128, emAES192, emAES256, emZi
 
 // A set of enumeration members held in one byte, bit n standing for the member of ordinal n.
 template <class E>
-class TVazByteSet {
- public:
-  constexpr TVazByteSet() = default;
-  constexpr TVazByteSet(std::initializer_list<E> members) {
-    for (E m : members) Include(m);
-  }
-  static constexpr TVazByteSet FromBits(uint8_t bits) {
-    TVazByteSet s;
-    s.FBits = bits;
-    return s;
-  }
-
-  // A value beyond the byte's eight ordinals is never a member (and cannot be included).
-  constexpr bool Contains(E m) const { return Ordinal(m) < 8 && ((FBits >> Ordinal(m)) & 1u); }
-  constexpr void Include(E m) {
-    if (Ordinal(m) < 8) FBits = static_cast<uint8_t>(FBits | (1u << Ordinal(m)));
-  }
-  constexpr void Exclude(E m) {
-    if (Ordinal(m) < 8) FBits = static_cast<uint8_t>(FBits & ~(1u << Ordinal(m)));
-  }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr uint8_t Bits() const { return FBits; }
-
-  friend constexpr bool operator==(TVazByteSet, TVazByteSet) = default;
-
-  static constexpr unsigned Ordinal(E m) { return static_cast<unsigned>(m); }
-
-  // Public so that a set is a structural type and can be a template argument.
-  uint8_t FBits = 0;
-};
+using TVazByteSet = TEnumSet<E, uint8_t>;
 
 using TVazCompressionMethods = TVazByteSet<TVazCompressionMethod>;
 using TVazEncryptionMethods = TVazByteSet<TVazEncryptionMethod>;

@@ -2,7 +2,8 @@
 // The fixed property set of an archive item, and the small enumerations items and archives
 // share. Ordinals are part of the contract: property sets keep one bit per ordinal.
 #include <cstdint>
-#include <initializer_list>
+
+#include "platform/EnumSet.h"
 
 namespace vaz {
 
@@ -31,29 +32,7 @@ enum TVazCompressionItemProperty : uint8_t {
 inline constexpr int kVazCompressionItemPropertyCount = ipLink + 1;
 
 // A set of item properties in one 32-bit mask, bit n for the property of ordinal n.
-class TVazCompressionItemProperties {
- public:
-  constexpr TVazCompressionItemProperties() = default;
-  constexpr TVazCompressionItemProperties(std::initializer_list<TVazCompressionItemProperty> members) {
-    for (TVazCompressionItemProperty m : members) Include(m);
-  }
-  static constexpr TVazCompressionItemProperties FromBits(uint32_t bits) {
-    TVazCompressionItemProperties s;
-    s.FBits = bits;
-    return s;
-  }
-
-  constexpr bool Contains(TVazCompressionItemProperty p) const { return (FBits >> p) & 1u; }
-  constexpr void Include(TVazCompressionItemProperty p) { FBits |= 1u << p; }
-  constexpr void Exclude(TVazCompressionItemProperty p) { FBits &= ~(1u << p); }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr uint32_t Bits() const { return FBits; }
-
-  friend constexpr bool operator==(TVazCompressionItemProperties, TVazCompressionItemProperties) = default;
-
- private:
-  uint32_t FBits = 0;
-};
+using TVazCompressionItemProperties = TEnumSet<TVazCompressionItemProperty, uint32_t>;
 static_assert(sizeof(TVazCompressionItemProperties) == 4);
 
 enum TVazCompressionItemKind : uint8_t { ikFile, ikDirectory };
