@@ -30,6 +30,18 @@ void TVazCompressionItem::UnmarkProperty(TVazCompressionItemProperty Property) {
   FValidProperties.Exclude(Property);
 }
 
+const std::string& TVazCompressionItem::RareText(TRareText Text) const {
+  static const std::string empty;
+  return FRareTexts ? (*FRareTexts).*Text : empty;
+}
+
+void TVazCompressionItem::SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value) {
+  CheckWriteAccess(Property);
+  if (!Value.empty() && !FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
+  if (FRareTexts) (*FRareTexts).*Text = std::move(Value);
+  MarkProperty(Property);
+}
+
 void TVazCompressionItem::ReleaseStream() {
   if (FOwnsStream || FStreamOnOwnFile) {
     delete std::exchange(FStream, nullptr);
@@ -67,8 +79,8 @@ void TVazCompressionItem::EndExtraction() {
 
 uint32_t TVazCompressionItem::Attributes() const { return GetGuarded(ipAttributes, FAttributes); }
 void TVazCompressionItem::SetAttributes(uint32_t Value) { SetGuarded(ipAttributes, FAttributes, Value); }
-std::string TVazCompressionItem::Comment() const { return GetGuarded(ipComment, FComment); }
-void TVazCompressionItem::SetComment(std::string Value) { SetGuarded(ipComment, FComment, std::move(Value)); }
+std::string TVazCompressionItem::Comment() const { return GetGuarded(ipComment, RareText(&TRareTexts::Comment)); }
+void TVazCompressionItem::SetComment(std::string Value) { SetRareText(ipComment, &TRareTexts::Comment, std::move(Value)); }
 uint32_t TVazCompressionItem::CRC() const { return GetGuarded(ipCRC, FCRC); }
 void TVazCompressionItem::SetCRC(uint32_t Value) { SetGuarded(ipCRC, FCRC, Value); }
 TFileTime TVazCompressionItem::CreationTime() const { return GetGuarded(ipCreationTime, FCreationTime); }
@@ -77,18 +89,18 @@ bool TVazCompressionItem::Encrypted() const { return GetGuarded(ipEncrypted, FEn
 void TVazCompressionItem::SetEncrypted(bool Value) { SetGuarded(ipEncrypted, FEncrypted, Value); }
 int64_t TVazCompressionItem::FileSize() const { return GetGuarded(ipFileSize, FFileSize); }
 void TVazCompressionItem::SetFileSize(int64_t Value) { SetGuarded(ipFileSize, FFileSize, Value); }
-std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, FGroup); }
-void TVazCompressionItem::SetGroup(std::string Value) { SetGuarded(ipGroup, FGroup, std::move(Value)); }
+std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, RareText(&TRareTexts::Group)); }
+void TVazCompressionItem::SetGroup(std::string Value) { SetRareText(ipGroup, &TRareTexts::Group, std::move(Value)); }
 std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, FHostOS); }
 void TVazCompressionItem::SetHostOS(std::string Value) { SetGuarded(ipHostOS, FHostOS, std::move(Value)); }
-std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, FHostFS); }
-void TVazCompressionItem::SetHostFS(std::string Value) { SetGuarded(ipHostFS, FHostFS, std::move(Value)); }
+std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, RareText(&TRareTexts::HostFS)); }
+void TVazCompressionItem::SetHostFS(std::string Value) { SetRareText(ipHostFS, &TRareTexts::HostFS, std::move(Value)); }
 TFileTime TVazCompressionItem::LastAccessTime() const { return GetGuarded(ipLastAccessTime, FLastAccessTime); }
 void TVazCompressionItem::SetLastAccessTime(TFileTime Value) { SetGuarded(ipLastAccessTime, FLastAccessTime, Value); }
 TFileTime TVazCompressionItem::LastWriteTime() const { return GetGuarded(ipLastWriteTime, FLastWriteTime); }
 void TVazCompressionItem::SetLastWriteTime(TFileTime Value) { SetGuarded(ipLastWriteTime, FLastWriteTime, Value); }
-std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, FLink); }
-void TVazCompressionItem::SetLink(std::string Value) { SetGuarded(ipLink, FLink, std::move(Value)); }
+std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, RareText(&TRareTexts::Link)); }
+void TVazCompressionItem::SetLink(std::string Value) { SetRareText(ipLink, &TRareTexts::Link, std::move(Value)); }
 std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, FMethod); }
 void TVazCompressionItem::SetMethod(std::string Value) { SetGuarded(ipMethod, FMethod, std::move(Value)); }
 std::string TVazCompressionItem::PackedName() const { return GetGuarded(ipPackedName, FPackedName); }
@@ -96,8 +108,8 @@ int64_t TVazCompressionItem::PackedSize() const { return GetGuarded(ipPackedSize
 void TVazCompressionItem::SetPackedSize(int64_t Value) { SetGuarded(ipPackedSize, FPackedSize, Value); }
 uint32_t TVazCompressionItem::PosixAttrib() const { return GetGuarded(ipPosixAttrib, FPosixAttrib); }
 void TVazCompressionItem::SetPosixAttrib(uint32_t Value) { SetGuarded(ipPosixAttrib, FPosixAttrib, Value); }
-std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, FUser); }
-void TVazCompressionItem::SetUser(std::string Value) { SetGuarded(ipUser, FUser, std::move(Value)); }
+std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, RareText(&TRareTexts::User)); }
+void TVazCompressionItem::SetUser(std::string Value) { SetRareText(ipUser, &TRareTexts::User, std::move(Value)); }
 std::string TVazCompressionItem::FileName() const { return GetGuarded(ipFileName, FFileName); }
 
 bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }
@@ -112,14 +124,12 @@ TVazCompressionItemKind TVazCompressionItem::Kind() const { return Directory() ?
 
 std::string TVazCompressionItem::PackedExtension() const {
   CheckReadAccess(ipPackedExtension);
-  return FPackedName.empty() ? FPackedExtension : ExtractPackedExt(FPackedName);
+  return FPackedName.empty() ? RareText(&TRareTexts::PackedExtension) : ExtractPackedExt(FPackedName);
 }
 
 void TVazCompressionItem::SetPackedExtension(std::string Value) {
-  CheckWriteAccess(ipPackedExtension);
   if (!Value.empty() && Value.front() != '.') Value.insert(Value.begin(), '.');
-  FPackedExtension = std::move(Value);
-  MarkProperty(ipPackedExtension);
+  SetRareText(ipPackedExtension, &TRareTexts::PackedExtension, std::move(Value));
 }
 
 void TVazCompressionItem::SetPackedName(std::string Value) {

@@ -4,8 +4,10 @@
 // property sets say which hold a value and which were changed since the item was read.
 //
 // Getters and setters run the item's guards (CheckReadAccess / CheckWriteAccess) first; a
-// refused write leaves the field and both sets unchanged. Texts are std::string, so an empty
-// text allocates nothing (small-string storage).
+// refused write leaves the field and both sets unchanged. The texts most entries leave empty
+// (comment, host file system, owner, group, link target, packed extension) live in a block of
+// their own that is allocated only when one of them gets a value: a listing holds one item per
+// entry, and six empty strings inline would cost every item about 200 bytes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,6 +140,20 @@ class TVazCompressionItem {
     return Field;
   }
 
+  struct TRareTexts {
+    std::string Comment;
+    std::string HostFS;
+    std::string User;
+    std::string Group;
+    std::string Link;
+    std::string PackedExtension;
+  };
+  using TRareText = std::string TRareTexts::*;
+  // The stored text, or an empty one when the block was never allocated.
+  const std::string& RareText(TRareText Text) const;
+  // Stores Value after the write guard; an empty value allocates no block.
+  void SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value);
+
   // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
   // holds one item per entry.
   TVazCompressionArchive* FArchive;
@@ -145,14 +161,9 @@ class TVazCompressionItem {
   std::string FFileName;
   std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
   std::string FPackedName;
-  std::string FPackedExtension;
-  std::string FComment;
   std::string FHostOS;
-  std::string FHostFS;
-  std::string FUser;
-  std::string FGroup;
   std::string FMethod;
-  std::string FLink;
+  std::unique_ptr<TRareTexts> FRareTexts;
   int64_t FPackedSize = 0;
   int64_t FFileSize = 0;
   TFileTime FCreationTime = 0;
