@@ -89,8 +89,8 @@ bool TVazCompressionItem::Encrypted() const { return GetGuarded(ipEncrypted, FEn
 void TVazCompressionItem::SetEncrypted(bool Value) { SetGuarded(ipEncrypted, FEncrypted, Value); }
 int64_t TVazCompressionItem::FileSize() const { return GetGuarded(ipFileSize, FFileSize); }
 void TVazCompressionItem::SetFileSize(int64_t Value) { SetGuarded(ipFileSize, FFileSize, Value); }
-std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, RareText(&TRareTexts::Group)); }
-void TVazCompressionItem::SetGroup(std::string Value) { SetRareText(ipGroup, &TRareTexts::Group, std::move(Value)); }
+std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, FGroup); }
+void TVazCompressionItem::SetGroup(std::string Value) { SetGuarded(ipGroup, FGroup, std::move(Value)); }
 std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, FHostOS); }
 void TVazCompressionItem::SetHostOS(std::string Value) { SetGuarded(ipHostOS, FHostOS, std::move(Value)); }
 std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, RareText(&TRareTexts::HostFS)); }
@@ -108,8 +108,8 @@ int64_t TVazCompressionItem::PackedSize() const { return GetGuarded(ipPackedSize
 void TVazCompressionItem::SetPackedSize(int64_t Value) { SetGuarded(ipPackedSize, FPackedSize, Value); }
 uint32_t TVazCompressionItem::PosixAttrib() const { return GetGuarded(ipPosixAttrib, FPosixAttrib); }
 void TVazCompressionItem::SetPosixAttrib(uint32_t Value) { SetGuarded(ipPosixAttrib, FPosixAttrib, Value); }
-std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, RareText(&TRareTexts::User)); }
-void TVazCompressionItem::SetUser(std::string Value) { SetRareText(ipUser, &TRareTexts::User, std::move(Value)); }
+std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, FUser); }
+void TVazCompressionItem::SetUser(std::string Value) { SetGuarded(ipUser, FUser, std::move(Value)); }
 std::string TVazCompressionItem::FileName() const { return GetGuarded(ipFileName, FFileName); }
 
 bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }

@@ -143,8 +143,6 @@ class TVazCompressionItem {
   struct TRareTexts {
     std::string Comment;
     std::string HostFS;
-    std::string User;
-    std::string Group;
     std::string Link;
     std::string PackedExtension;
   };
@@ -163,6 +161,8 @@ class TVazCompressionItem {
   std::string FPackedName;
   std::string FHostOS;
   std::string FMethod;
+  std::string FUser;  // owner names stay inline: tar archives carry them on every entry
+  std::string FGroup;
   std::unique_ptr<TRareTexts> FRareTexts;
   int64_t FPackedSize = 0;
   int64_t FFileSize = 0;
