@@ -15,7 +15,6 @@ VAZ_DEFINE_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive, TVazUpdateArchive,
 namespace {
 
 constexpr char kTmpExt[] = ".tmp";
-constexpr int32_t kCopyBlockSize = 4096;
 
 std::string WithTmpExt(std::string name) {
   if (SameText(ExtractFileExt(name), kTmpExt)) return name;
@@ -74,12 +73,8 @@ bool TVazOutOfPlaceUpdateArchive::ReplaceVolume(TVazCompressionVolume& Volume) {
     if (ownsDest) delete std::exchange(destStream, nullptr);
     done = MoveFileReplace(src, dest);
   } else if (!done && src.empty() && dest.empty() && srcStream && destStream) {
-    srcStream->SetPosition(0);
     destStream->SetPosition(0);
-    char buffer[kCopyBlockSize];
-    int64_t copied = 0;
-    for (int32_t n; (n = srcStream->Read(buffer, kCopyBlockSize)) > 0; copied += n) destStream->WriteBuffer(buffer, n);
-    destStream->SetSize(copied);
+    destStream->SetSize(destStream->CopyFrom(*srcStream, 0));
     done = true;
   }
   Volume.FTmpFileName = src;
