@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/Errors.h"
+#include "platform/Secret.h"
 #include "platform/Utf.h"
 #include "sevenzip/Library.h"
 
@@ -56,6 +57,18 @@ void TBStr::Reset() {
 }
 
 BSTR AllocBStr(std::string_view utf8) { return TBStr::FromUtf8(utf8).Detach(); }
+
+BSTR AllocSecretBStr(std::string_view utf8) {
+  // Converted here rather than through Utf8ToWide so that the wide text is never returned (and
+  // so never moved out of a buffer that would then go unwiped). A character takes at least one
+  // byte, so the reserved room is never outgrown.
+  std::wstring wide;
+  TWipeOnExit<wchar_t> wipe(wide);
+  wide.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) wide.push_back(static_cast<wchar_t>(DecodeUtf8(utf8, pos)));
+  return TBStr::FromWide(wide).Detach();
+}
 
 TPropVariant::TPropVariant(TPropVariant&& other) noexcept : FValue(std::exchange(other.FValue, PROPVARIANT{})) {}
 

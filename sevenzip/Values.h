@@ -43,8 +43,11 @@ class TBStr {
   BSTR FText = nullptr;
 };
 
-// A new string for an answer that the library will free (password, property value).
+// A new string for an answer that the library will free (property value, name).
 BSTR AllocBStr(std::string_view utf8);
+// The same for a password: the wide text converted on the way is wiped. The string handed over
+// is the library's to free, and it frees it without wiping; that copy is out of our hands.
+BSTR AllocSecretBStr(std::string_view utf8);
 
 class TPropVariant {
  public:

@@ -6,41 +6,54 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
 
-TSecret::TSecret(TSecret&& other) noexcept : FText(std::move(other.FText)) { other.Wipe(); }
+namespace {
 
-TSecret& TSecret::operator=(TSecret&& other) noexcept {
-  if (this != &other) {
-    Wipe();
-    FText = std::move(other.FText);
-    other.Wipe();
+// Closes the file however the reading ends.
+class TFileHandle {
+ public:
+  explicit TFileHandle(int fd) : FFd(fd) {}
+  ~TFileHandle() {
+    if (FFd >= 0) close(FFd);
   }
-  return *this;
-}
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  int Fd() const { return FFd; }
 
-void TSecret::Wipe() {
-  if (!FText.empty()) explicit_bzero(FText.data(), FText.size());
-  FText.clear();
-}
+ private:
+  int FFd;
+};
+
+// Read straight into the secret with plain read(2): a file stream would keep its own buffer
+// of the file and free it unwiped.
+struct TChunk {
+  char Data[256];
+  ~TChunk() { WipeMemory(Data, sizeof Data); }
+};
+
+}  // namespace
 
 TSecret ReadPasswordFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
+  TFileHandle file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Fd() < 0) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
   TSecret line;
-  std::string text;
-  text.reserve(1024);
-  std::getline(in, text);
-  if (in.bad()) {
-    explicit_bzero(text.data(), text.size());
-    throw EPasswordError("cannot read the password file " + fileName);
+  line.Reserve(TSecret::kTypicalCapacity);
+  TChunk chunk;
+  for (;;) {
+    const ssize_t n = read(file.Fd(), chunk.Data, sizeof chunk.Data);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
+    if (n == 0) break;
+    const std::string_view got(chunk.Data, static_cast<size_t>(n));
+    const size_t end = got.find('\n');
+    line.Append(got.substr(0, end));
+    if (end != std::string_view::npos) break;
   }
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  line = TSecret(std::move(text));
+  if (!line.Empty() && line.Text().back() == '\r') line.PopBack();
   return line;
 }
 
@@ -86,29 +99,23 @@ class TTerminal {
     }
   }
 
-  // One line, read byte by byte so nothing beyond it is consumed; the buffer is wiped by the
-  // TSecret that takes it.
+  // One line, read byte by byte so nothing beyond it is consumed, straight into the secret.
   TSecret ReadLine() {
-    std::string text;
-    text.reserve(1024);  // so that growing leaves no copies of the password in freed memory
+    TSecret text;
+    text.Reserve(TSecret::kTypicalCapacity);
+    char c = 0;
     for (;;) {
-      char c;
       ssize_t n = read(FFd, &c, 1);
       if (n < 0 && errno == EINTR) {
-        if (InterruptRequested()) {
-          explicit_bzero(text.data(), text.size());
-          throw EPasswordInterrupted();
-        }
+        if (InterruptRequested()) break;
         continue;
       }
       if (n <= 0 || c == '\n') break;
-      text += c;
+      text.Append(c);
     }
-    if (InterruptRequested()) {
-      explicit_bzero(text.data(), text.size());
-      throw EPasswordInterrupted();
-    }
-    return TSecret(std::move(text));
+    WipeMemory(&c, sizeof c);
+    if (InterruptRequested()) throw EPasswordInterrupted();
+    return text;
   }
 
  private:

@@ -4,26 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/Secret.h"
+
 namespace vaz::cli {
-
-// Wipes its text when it goes, so the password does not linger in freed memory.
-class TSecret {
- public:
-  TSecret() = default;
-  explicit TSecret(std::string text) : FText(std::move(text)) {}
-  TSecret(const TSecret&) = delete;
-  TSecret& operator=(const TSecret&) = delete;
-  TSecret(TSecret&& other) noexcept;
-  TSecret& operator=(TSecret&& other) noexcept;
-  ~TSecret() { Wipe(); }
-
-  const std::string& Text() const { return FText; }
-  bool Empty() const { return FText.empty(); }
-  void Wipe();
-
- private:
-  std::string FText;
-};
 
 // A password could not be had; the message never contains it.
 class EPasswordError : public std::exception {

@@ -91,7 +91,7 @@ HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
 
 HRESULT TVazSevenzipExtractCallback::CryptoGetTextPassword(BSTR* password) {
   return Guarded([&] {
-    if (password) *password = AllocBStr(FArchive->Password());
+    if (password) *password = AllocSecretBStr(FArchive->Password());
   });
 }
 

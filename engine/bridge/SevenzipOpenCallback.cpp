@@ -37,7 +37,7 @@ HRESULT TVazSevenzipOpenCallback::CryptoGetTextPassword(BSTR* password) {
   return Guarded([&] {
     if (password) *password = nullptr;
     if (!FArchive->QueryOpenPassword()) RaiseUserAbort();
-    if (password) *password = AllocBStr(FArchive->Password());
+    if (password) *password = AllocSecretBStr(FArchive->Password());
   });
 }
 

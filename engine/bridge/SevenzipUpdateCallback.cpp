@@ -118,7 +118,7 @@ HRESULT TVazSevenzipUpdateCallback::CryptoGetTextPassword2(Int32* passwordIsDefi
   return Guarded([&] {
     const std::string& text = FArchive->Password();
     if (passwordIsDefined) *passwordIsDefined = text.empty() ? 0 : -1;
-    if (password) *password = AllocBStr(text);
+    if (password) *password = AllocSecretBStr(text);
   });
 }
 

@@ -208,7 +208,9 @@ int64_t TVazCompressionArchive::ProvideVolumeMaxSize(int32_t Index) {
   return Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)]->FVolumeMaxSize : FVolumeMaxSize;
 }
 
-bool TVazCompressionArchive::QueryOpenPassword() { return FOnOpenPassword ? FOnOpenPassword(this, FPassword) : true; }
+bool TVazCompressionArchive::QueryOpenPassword() {
+  return FOnOpenPassword ? FOnOpenPassword(this, FPassword.Edit()) : true;
+}
 
 bool TVazCompressionArchive::NotifyProgress(int64_t Value, int64_t MaxValue) {
   if (FOnProgress) FOnProgress(this, Value, MaxValue);

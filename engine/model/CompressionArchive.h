@@ -21,6 +21,7 @@
 #include "engine/model/CompressionItem.h"
 #include "engine/model/Volume.h"
 #include "engine/model/VolumeMask.h"
+#include "platform/Secret.h"
 
 namespace vaz {
 
@@ -88,8 +89,9 @@ class TVazCompressionArchive {
   void SetCurrentItemIndex(int32_t Value) { FCurrentItemIndex.store(Value); }
   int64_t ProgressMax() const { return FProgressMax.load(); }
   void SetProgressMax(int64_t Value) { FProgressMax.store(Value); }
-  const std::string& Password() const { return FPassword; }
-  void SetPassword(std::string Value) { FPassword = std::move(Value); }
+  const std::string& Password() const { return FPassword.Text(); }
+  // The old password is wiped, and so is what the move leaves in Value.
+  void SetPassword(std::string Value) { FPassword.Assign(Value); }
   bool CancelCurrentOperation() const { return FCancelCurrentOperation.load(); }
   void SetCancelCurrentOperation(bool Value) { FCancelCurrentOperation.store(Value); }
 
@@ -151,7 +153,7 @@ class TVazCompressionArchive {
   TVazCompressionRatioEvent FOnRatio;
   TVazCompressionVolumeEvent FOnVolume;
   TVazCompressionVolumeMaxSizeEvent FOnVolumeMaxSize;
-  std::string FPassword;
+  TSecret FPassword;  // wiped when replaced and when the archive goes
   int32_t FVolumeIndex = -1;
   int32_t FVolumeIndexOffset = 1;
   int64_t FVolumeMaxSize = 0;
