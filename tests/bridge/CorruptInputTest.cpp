@@ -1,0 +1,466 @@
+// Damaged archives of every format the engine writes: cut short at many places and with bytes
+// changed, each is listed, tested and extracted through the reading classes (and the update
+// class, which is also asked to add a file). Whatever the damage, the outcome is an error of
+// the engine or a failed item, never a crash or a hang; what ends up on disk belongs to an
+// item reported intact and holds that item's data.
+//
+// The cases of a format run in a child process with a deadline per case, so that a case that
+// crashes or hangs is reported by its name and the rest of the format still runs.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+
+#include "BridgeTestSupport.h"
+#include "engine/bridge/SevenzipDecompressArchive.h"
+#include "engine/bridge/SevenzipUpdateArchive.h"
+#include "engine/model/Errors.h"
+#include "platform/Errors.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace vaz {
+
+// The engine writes xz but has no reading class for it; this one reads through the same
+// bridge with the library's xz handler, so that damaged xz streams are tried too.
+class TCorruptXzReader final : public TVazSevenzipDecompressArchive {
+  VAZ_ARCHIVE_CLASS(TCorruptXzReader)
+};
+VAZ_DEFINE_ARCHIVE_CLASS(TCorruptXzReader, TVazSevenzipDecompressArchive,
+                         [](TVazArchiveClassInfo& c) { c.ArchiveCLSID = SevenzipFormatClassId(0x0C); })
+
+namespace test {
+namespace {
+
+using TWriterFactory = std::function<std::unique_ptr<TVazCompressArchive>(const std::string&)>;
+using TReaderFactory = std::function<std::unique_ptr<TVazDecompressArchive>(const std::string&)>;
+using TUpdaterFactory = std::function<std::unique_ptr<TVazUpdateArchive>(const std::string&)>;
+
+template <class T, class R>
+std::function<std::unique_ptr<R>(const std::string&)> Factory() {
+  return [](const std::string& FileName) -> std::unique_ptr<R> { return ClassOf<T>().Create(FileName, 0, false); };
+}
+
+struct TCorruptFormat {
+  const char* Name;
+  const char* FileName;
+  bool MultipleItems;
+  // Whether the format checks the data of each item (a CRC or hash), so that changed data
+  // cannot come out as an intact item. Tar keeps no such check: a changed byte in a file's
+  // data is that file's data.
+  bool ChecksData;
+  TWriterFactory Writer;
+  TReaderFactory Reader;
+  TUpdaterFactory Updater;  // empty where the format has no update class
+};
+
+const std::map<std::string, std::string>& OriginalFiles() {
+  static const std::map<std::string, std::string> files{{"a.txt", BridgeTest::Content(3000, 11)},
+                                                        {"empty.txt", ""},
+                                                        {"dir/b.txt", BridgeTest::Content(6000, 12)},
+                                                        {"dir/c.txt", BridgeTest::Content(300, 13)}};
+  return files;
+}
+const std::string& SingleFile() { return OriginalFiles().at("a.txt"); }
+
+// One damaged copy of the archive.
+struct TDamage {
+  std::string Name;
+  std::string Bytes;
+  // How many bytes differ from the intact archive (0 for a cut): data of a format without
+  // checks may differ from the original in at most that many places.
+  size_t Changed = 0;
+};
+
+// Every place for a small archive; else the first and last 64 bytes (where signatures,
+// headers and trailers sit) at a few places and the rest spread evenly.
+std::vector<size_t> CutOffsets(size_t Size) {
+  std::set<size_t> offsets;
+  if (Size <= 160) {
+    for (size_t i = 0; i < Size; ++i) offsets.insert(i);
+  } else {
+    for (size_t d : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64}) {
+      offsets.insert(d);
+      offsets.insert(Size - 1 - d);
+    }
+    for (size_t k = 1; k <= 16; ++k) offsets.insert(64 + (Size - 128) * k / 17);
+  }
+  return {offsets.begin(), offsets.end()};
+}
+
+std::vector<TDamage> Damages(const std::string& Intact) {
+  std::vector<TDamage> damages;
+  damages.push_back({"intact", Intact, 0});
+  for (size_t at : CutOffsets(Intact.size()))
+    damages.push_back({"cut at " + std::to_string(at), Intact.substr(0, at), 0});
+
+  std::mt19937 random(20261221u);
+  for (int i = 0; i < 40; ++i) {
+    const size_t at = random() % Intact.size();
+    const auto mask = static_cast<char>(1 + random() % 255);
+    std::string bytes = Intact;
+    bytes[at] = static_cast<char>(bytes[at] ^ mask);
+    damages.push_back({"byte " + std::to_string(at) + " xor " + std::to_string(static_cast<uint8_t>(mask)),
+                       std::move(bytes), 1});
+  }
+
+  auto overwrite = [&](const std::string& Name, size_t At, std::string Block) {
+    At = std::min(At, Intact.size() - std::min(Intact.size(), Block.size()));
+    Block.resize(std::min(Block.size(), Intact.size() - At));
+    std::string bytes = Intact;
+    bytes.replace(At, Block.size(), Block);
+    damages.push_back({Name + " at " + std::to_string(At), std::move(bytes), Block.size()});
+  };
+  std::string noise(32, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  overwrite("16 zero bytes", Intact.size() / 2, std::string(16, '\0'));
+  overwrite("16 bytes 0xFF", Intact.size() - 16, std::string(16, '\xFF'));
+  overwrite("32 random bytes", random() % Intact.size(), noise);
+  overwrite("8 zero bytes", 8, std::string(8, '\0'));
+  overwrite("the first 64 bytes", Intact.size() / 3, Intact.substr(0, 64));
+  return damages;
+}
+
+// The child's report to the parent, one line per message: "C <index>" when a case starts,
+// "F <text>" for a broken promise, "D" when all cases are done.
+class TReport {
+ public:
+  explicit TReport(int Fd) : FFd(Fd) {}
+  void Line(const std::string& Text) const {
+    std::string line = Text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line += '\n';
+    for (size_t done = 0; done < line.size();) {
+      const ssize_t n = write(FFd, line.data() + done, line.size() - done);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  void Fail(const std::string& Text) const { Line("F " + Text); }
+
+ private:
+  int FFd;
+};
+
+// Runs Step and reports anything it raises that is not an error of the engine. True when it
+// ended without an error.
+bool Attempt(const TReport& Report, const std::string& What, const std::function<void()>& Step) {
+  try {
+    Step();
+    return true;
+  } catch (const EVazCompressionError&) {
+  } catch (const EOleException&) {
+  } catch (const EStreamError&) {
+  } catch (const std::exception& e) {
+    Report.Fail(What + " raised an error of no engine type: " + typeid(e).name() + ": " + e.what());
+  } catch (...) {
+    Report.Fail(What + " raised something that is not an exception");
+  }
+  return false;
+}
+
+class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCorruptFormat> {
+ protected:
+  // How long one case may take before it counts as hanging (generous: sanitizer builds are
+  // several times slower than a plain build).
+  static constexpr int kCaseDeadlineMs = 60000;
+
+  void MakeIntactArchive() {
+    const TCorruptFormat& f = GetParam();
+    for (const auto& [name, data] : OriginalFiles()) WriteText("src/" + name, data);
+    auto writer = f.Writer(Path(f.FileName));
+    if (f.MultipleItems) {
+      for (const char* name : {"a.txt", "empty.txt"}) writer->AddFile(name, Path("src/") + name);
+      writer->AddDirectory("dir", Path("src/dir"), false, false);
+      for (const char* name : {"dir/b.txt", "dir/c.txt"}) writer->AddFile(name, Path("src/") + name);
+    } else {
+      writer->AddFile("a.txt", Path("src/a.txt"));
+    }
+    writer->Compress();
+    FIntact = ReadFile(Path(f.FileName));
+  }
+
+  // Whether Data may be what an item of that name holds, after Changed bytes of the archive
+  // were changed. A name that is not an original one was changed itself; its data must still
+  // be some original file's.
+  bool Plausible(const std::string& Name, const std::string& Data, size_t Changed) const {
+    const TCorruptFormat& f = GetParam();
+    std::vector<const std::string*> candidates;
+    const auto& originals = OriginalFiles();
+    if (!f.MultipleItems) {
+      candidates.push_back(&SingleFile());
+    } else if (originals.count(Name)) {
+      candidates.push_back(&originals.at(Name));
+    } else {
+      for (const auto& entry : originals) candidates.push_back(&entry.second);
+    }
+    for (const std::string* original : candidates) {
+      if (Data == *original) return true;
+      if (f.ChecksData || Changed == 0 || Data.size() != original->size()) continue;
+      size_t differing = 0;
+      for (size_t i = 0; i < Data.size(); ++i) differing += Data[i] != (*original)[i];
+      if (differing <= Changed) return true;
+    }
+    return false;
+  }
+
+  // Tests every listed item into memory: each reported intact holds plausible data.
+  template <class A>
+  void TestItems(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who) {
+    const int32_t count = Archive.ItemCount();
+    std::vector<std::unique_ptr<TMemoryStream>> sinks;
+    for (int32_t i = 0; i < count; ++i) sinks.push_back(std::make_unique<TMemoryStream>());
+    Archive.SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*& Stream,
+                             bool& OwnsStream) {
+      if (Index < 0 || Index >= count) return false;
+      FileName.clear();
+      Stream = sinks[static_cast<size_t>(Index)].get();
+      OwnsStream = false;
+      return true;
+    });
+    Attempt(Report, Who + " test", [&] { Archive.ExtractAll(Path("unused"), false); });
+    Archive.SetOnExtract(nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+      TVazCompressionItem& item = Archive.Items(i);
+      // A stream handed in stays with the item; the sinks go when this test ends.
+      item.SetStream(nullptr);
+      if (item.OperationSuccess() != osOK || item.Directory()) continue;
+      TMemoryStream& sink = *sinks[static_cast<size_t>(i)];
+      const std::string data(reinterpret_cast<const char*>(sink.Memory()), static_cast<size_t>(sink.GetSize()));
+      if (!Plausible(item.PackedName(), data, Damage.Changed))
+        Report.Fail(Who + " test: item '" + item.PackedName() + "' reported intact with other data (" +
+                    std::to_string(data.size()) + " bytes)");
+    }
+    if (Exists("unused")) Report.Fail(Who + " test created files on disk");
+  }
+
+  // Extracts every listed item below Folder: each file there belongs to an item reported
+  // intact and holds plausible data. With the intact archive, every original comes out.
+  template <class A>
+  void ExtractItems(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who,
+                    const std::string& Folder) {
+    std::map<std::string, int32_t> itemOfTarget;
+    Archive.SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*&, bool&) {
+      itemOfTarget[FileName] = Index;
+      return true;
+    });
+    const bool extracted = Attempt(Report, Who + " extract", [&] { Archive.ExtractAll(Path(Folder), true); });
+    Archive.SetOnExtract(nullptr);
+    if (!std::filesystem::exists(Path(Folder))) return;
+    std::error_code walkError;
+    for (auto it = std::filesystem::recursive_directory_iterator(Path(Folder), walkError);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(walkError)) {
+      if (walkError) break;
+      if (it->is_directory() && !it->is_symlink()) continue;
+      const std::string full = it->path().string();
+      const std::string shown = std::filesystem::relative(it->path(), Path(Folder)).string();
+      const auto found = itemOfTarget.find(full);
+      if (found == itemOfTarget.end() || found->second < 0 || found->second >= Archive.ItemCount()) {
+        Report.Fail(Who + " extract left '" + shown + "', which belongs to no item it extracted");
+        continue;
+      }
+      const TVazCompressionItem& item = Archive.Items(found->second);
+      if (item.OperationSuccess() != osOK)
+        Report.Fail(Who + " extract left '" + shown + "' of an item that failed (" +
+                    std::to_string(item.OperationSuccess()) + ")");
+      else if (!it->is_regular_file() || it->is_symlink())
+        Report.Fail(Who + " extract made '" + shown + "', which is not a plain file");
+      else if (!Plausible(item.PackedName(), ReadFile(full), Damage.Changed))
+        Report.Fail(Who + " extract wrote '" + shown + "' with other data");
+    }
+    if (walkError) Report.Fail(Who + " extract: cannot walk the folder: " + walkError.message());
+    if (Damage.Name == "intact") {
+      if (!extracted) Report.Fail(Who + " extract of the intact archive failed");
+      const auto files = FilesBelow(Folder);
+      if (GetParam().MultipleItems ? files != OriginalFiles()
+                                   : files.size() != 1 || files.begin()->second != SingleFile())
+        Report.Fail(Who + " extract of the intact archive did not give the original files");
+    }
+  }
+
+  template <class A>
+  void ReadBack(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who,
+                const std::string& Folder) {
+    const bool listed = Attempt(Report, Who + " list", [&] { Archive.ListFiles(); });
+    if (Damage.Name == "intact" && (!listed || Archive.ItemCount() == 0))
+      Report.Fail(Who + " could not list the intact archive");
+    TestItems(Archive, Damage, Report, Who);
+    ExtractItems(Archive, Damage, Report, Who, Folder);
+  }
+
+  // The update archive adds a file: either the new archive reads back with it, or the damaged
+  // archive stays exactly as it was and nothing else is left in its folder.
+  void UpdateWithNewFile(const TDamage& Damage, const TReport& Report) {
+    const TCorruptFormat& f = GetParam();
+    const std::string name = Path("upd/") + f.FileName;
+    std::filesystem::remove_all(Path("upd"));
+    WriteText(std::string("upd/") + f.FileName, Damage.Bytes);
+    bool compressed = false;
+    {
+      auto updater = f.Updater(name);
+      ReadBack(*updater, Damage, Report, "update archive", "uout");
+      compressed = Attempt(Report, "update", [&] {
+        updater->AddFile("new.txt", Path("src/a.txt"));
+        updater->Compress();
+      });
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("upd")))
+      if (entry.path().filename() != f.FileName) left.push_back(entry.path().filename().string());
+    if (!left.empty()) Report.Fail("update left '" + left.front() + "' beside the archive");
+    if (!compressed) {
+      if (ReadFile(name) != Damage.Bytes) Report.Fail("a failed update changed the archive");
+      return;
+    }
+    auto reader = f.Updater(name);
+    bool found = false;
+    Attempt(Report, "listing the updated archive", [&] {
+      reader->ListFiles();
+      for (int32_t i = 0; i < reader->ItemCount(); ++i) found = found || reader->Items(i).PackedName() == "new.txt";
+    });
+    if (!found) Report.Fail("the update reported success but the archive holds no new.txt");
+  }
+
+  void RunCase(const TDamage& Damage, const TReport& Report) {
+    const TCorruptFormat& f = GetParam();
+    for (const char* folder : {"case", "out", "uout", "unused"}) std::filesystem::remove_all(Path(folder));
+    WriteText(std::string("case/") + f.FileName, Damage.Bytes);
+    {
+      auto reader = f.Reader(Path("case/") + f.FileName);
+      ReadBack(*reader, Damage, Report, "decompress archive", "out");
+    }
+    if (ReadFile(Path("case/") + f.FileName) != Damage.Bytes) Report.Fail("reading changed the archive");
+    if (!f.Updater) return;
+    if (f.MultipleItems) {
+      UpdateWithNewFile(Damage, Report);
+      return;
+    }
+    // A single-stream format holds one item; adding a second one is refused whatever the input.
+    auto updater = f.Updater(Path("case/") + f.FileName);
+    ReadBack(*updater, Damage, Report, "update archive", "uout");
+  }
+
+  [[noreturn]] void RunChild(const std::vector<TDamage>& Damages, size_t First, int Fd) {
+    const TReport report(Fd);
+    for (size_t i = First; i < Damages.size(); ++i) {
+      report.Line("C " + std::to_string(i));
+      RunCase(Damages[i], report);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    if (__lsan_do_recoverable_leak_check() != 0) report.Fail("memory leaked (see the sanitizer's report)");
+#endif
+    report.Line("D");
+    _exit(0);
+  }
+
+  // Runs the cases from First in a child; returns the index of the case that crashed or hung
+  // (reported), or Damages.size() when all ran.
+  size_t RunCasesFrom(const std::vector<TDamage>& Damages, size_t First) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return Damages.size();
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      RunChild(Damages, First, fds[1]);
+    }
+    close(fds[1]);
+    if (child < 0) {
+      close(fds[0]);
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      return Damages.size();
+    }
+    size_t current = First;
+    bool done = false, hung = false;
+    std::string pending;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) {
+        hung = true;
+        break;
+      }
+      char buffer[4096];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(buffer, static_cast<size_t>(n));
+      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        const std::string line = pending.substr(0, end);
+        if (line.rfind("C ", 0) == 0) {
+          current = std::stoul(line.substr(2));
+          deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
+        } else if (line.rfind("F ", 0) == 0) {
+          ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": " << line.substr(2);
+        } else if (line == "D") {
+          done = true;
+        }
+      }
+    }
+    close(fds[0]);
+    if (hung) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (done && WIFEXITED(status) && WEXITSTATUS(status) == 0) return Damages.size();
+    if (hung)
+      ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": no end after " << kCaseDeadlineMs
+                    << " ms";
+    else
+      ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": the process ended "
+                    << (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                            : "with exit code " + std::to_string(WEXITSTATUS(status)));
+    return current;
+  }
+
+  std::string FIntact;
+};
+
+TEST_P(CorruptInput, GivesErrorsOnlyAndLeavesOnlyIntactItems) {
+  MakeIntactArchive();
+  ASSERT_FALSE(FIntact.empty());
+  const std::vector<TDamage> damages = Damages(FIntact);
+  for (size_t next = 0; next < damages.size();) next = RunCasesFrom(damages, next) + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CorruptInput,
+    ::testing::Values(
+        TCorruptFormat{"SevenZip", "t.7z", true, true, Factory<TVaz7zCompressArchive, TVazCompressArchive>(),
+                       Factory<TVaz7zDecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVaz7zUpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"Zip", "t.zip", true, true, Factory<TVazZipCompressArchive, TVazCompressArchive>(),
+                       Factory<TVazZipDecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazZipUpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"Tar", "t.tar", true, false, Factory<TVazTarCompressArchive, TVazCompressArchive>(),
+                       Factory<TVazTarDecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazTarUpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"Wim", "t.wim", true, true, Factory<TVazWimCompressArchive, TVazCompressArchive>(),
+                       Factory<TVazWimDecompressArchive, TVazDecompressArchive>(), nullptr},
+        TCorruptFormat{"GZip", "a.txt.gz", false, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
+                       Factory<TVazGZipDecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazGZipUpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"BZip2", "a.txt.bz2", false, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
+                       Factory<TVazBZ2DecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazBZ2UpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"Xz", "a.txt.xz", false, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
+                       Factory<TCorruptXzReader, TVazDecompressArchive>(), nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace test
+}  // namespace vaz
