@@ -21,6 +21,8 @@ int OpenFlags(TFileMode mode) {
     case TFileMode::fmOpenReadWrite: return O_RDWR;
     case TFileMode::fmOpenOrCreateWrite: return O_CREAT | O_WRONLY;
     case TFileMode::fmOpenOrCreateReadWrite: return O_CREAT | O_RDWR;
+    // O_EXCL also refuses a link, dangling or not, in place of following it.
+    case TFileMode::fmCreateExclusive: return O_CREAT | O_EXCL | O_RDWR;
   }
   return O_RDONLY;
 }
@@ -69,6 +71,16 @@ std::unique_ptr<TFileStream> TFileStream::OpenExisting(const std::string& fileNa
     return nullptr;
   }
   return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, known && S_ISREG(st.st_mode)));
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName) {
+  const int handle = OpenRetrying(fileName.c_str(), OpenFlags(TFileMode::fmCreateExclusive));
+  if (handle < 0) {
+    const int code = errno;
+    if (code == EEXIST) return nullptr;
+    throw EFCreateError(FCreateErrorMessage(fileName, code));
+  }
+  return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, true));
 }
 
 TFileStream::~TFileStream() {
@@ -127,6 +139,18 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   }
   if (FRegular) FPosition = position;
   return position;
+}
+
+void TFileStream::Flush() {
+  int result;
+  do {
+    result = ::fsync(FHandle);
+  } while (result != 0 && errno == EINTR);
+  // Pipes and devices that keep nothing to flush answer EINVAL.
+  if (result != 0 && !(errno == EINVAL && !FRegular)) {
+    const int code = errno;
+    throw EStreamError("Cannot flush file \"" + FFileName + "\" to disk. " + SysErrorMessage(code));
+  }
 }
 
 int64_t TFileStream::GetSize() {

@@ -108,6 +108,25 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   return ok;
 }
 
+bool LinkFile(const std::string& existing, const std::string& newName) {
+  return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), 0) == 0;
+}
+
+bool FlushDirectory(const std::string& dir) {
+  const int handle = OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (handle < 0) return false;
+  int result;
+  do {
+    result = ::fsync(handle);
+  } while (result != 0 && errno == EINTR);
+  // Some file systems cannot flush a folder at all; they have nothing more to make last.
+  const bool ok = result == 0 || errno == EINVAL;
+  const int saved = errno;
+  ::close(handle);
+  errno = saved;
+  return ok;
+}
+
 std::string FreeFileName(const std::string& stem, const std::string& ext) {
   std::string name = stem + ext;
   struct stat st {};

@@ -20,6 +20,12 @@ bool RenameFile(const std::string& from, const std::string& to);
 // leaves the target as it was.
 bool MoveFileReplace(const std::string& from, const std::string& to);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// A second name for an existing file (a hard link; a link itself is not followed); never
+// replaces an existing name. false with errno set on failure.
+bool LinkFile(const std::string& existing, const std::string& newName);
+// Makes the folder's entries (files created, moved or deleted in it) last: fsync of the folder.
+// false with errno set on failure.
+bool FlushDirectory(const std::string& dir);
 
 // --- path text ---
 std::string IncludeTrailingPathDelimiter(std::string_view path);

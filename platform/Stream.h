@@ -32,6 +32,10 @@ class TStream {
   // count 0 copies the whole source from its start; returns the bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
 
+  // Brings what was written to lasting storage; raises when that fails. Streams that keep
+  // nothing outside the process have nothing to do.
+  virtual void Flush() {}
+
  protected:
   // Every failure of the generic stream routines goes through here, so that a family of
   // streams can raise its own error class.
@@ -70,6 +74,7 @@ enum class TFileMode {
   fmOpenReadWrite,          // existing file, no truncation
   fmOpenOrCreateWrite,      // created when missing, no truncation
   fmOpenOrCreateReadWrite,  // created when missing, no truncation
+  fmCreateExclusive,        // created, read and write; fails when anything holds the name (a link too)
 };
 
 // A regular file's position is kept by the stream itself and every transfer names its place
@@ -85,6 +90,9 @@ class TFileStream : public TStream {
   // FileExists, without a stat of its own before the open); EFOpenError when it exists but
   // cannot be opened.
   static std::unique_ptr<TFileStream> OpenExisting(const std::string& fileName);
+  // Created as a new file (fmCreateExclusive); nullptr when the name is taken already (a
+  // dangling link too), so that the caller can choose another; EFCreateError for other failures.
+  static std::unique_ptr<TFileStream> CreateNew(const std::string& fileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -94,6 +102,8 @@ class TFileStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;
+  // fsync; EStreamError with the system's reason when the data may not have reached the disk.
+  void Flush() override;
 
   const std::string& FileName() const { return FFileName; }
   int Handle() const;

@@ -57,16 +57,6 @@ void TVazSevenzipUpdateArchive::ExtractAll(const std::string& ADestinationDir, b
   TVazOutOfPlaceUpdateArchive::ExtractAll(ADestinationDir, AAutoCreateSubDir);
 }
 
-void TVazSevenzipUpdateArchive::DiscardTmpVolumes() {
-  for (const auto& volume : FVolumes) {
-    TStream* stream = std::exchange(volume->FTmpStream, nullptr);
-    // A stream the caller supplied is only forgotten.
-    if (volume->FOwnsTmpStream) delete stream;
-    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
-    volume->FTmpFileName.clear();
-  }
-}
-
 void TVazSevenzipUpdateArchive::CloseInArchive() {
   if (!FOpened) return;
   // The old volumes are about to be replaced and their streams freed; the handler must not

@@ -44,8 +44,6 @@ class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
 
   // A splitting stream over the temporary volumes.
   std::unique_ptr<TVazDynamicSplitStream> ArchiveTmpVolumeStream();
-  // Frees the temporary streams, deletes the temporary files and forgets their names.
-  void DiscardTmpVolumes();
   // Closes an opened handler, so that it holds nothing of the volumes being replaced.
   void CloseInArchive();
   // Drops one item, and its entry in the name index.

@@ -144,13 +144,15 @@ const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TV
                                          &TVazCompressionVolume::FTmpFileName};
 
 TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
-  return ProvideSideStream(Index, FVolumeIndex, TVazVolumeSide::Main, FOnVolume, VolumeMaskName(Index),
-                           VolumeAccess(), [](const TVazCompressionVolume& v) { return v.FFileName; });
+  return ProvideSideStream(
+      Index, FVolumeIndex, TVazVolumeSide::Main, FOnVolume, VolumeMaskName(Index),
+      [this](std::string& FileName) { return OpenVolumeStream(FileName); },
+      [](const TVazCompressionVolume& v) { return v.FFileName; });
 }
 
 TStream* TVazCompressionArchive::ProvideSideStream(
     int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side, const TVazCompressionVolumeEvent& Event,
-    std::string FileName, TVazStreamAccess Access,
+    std::string FileName, const TVazSideOpener& Open,
     const std::function<std::string(const TVazCompressionVolume&)>& ExistingName) {
   TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
   if (Index == SideIndex) {
@@ -175,7 +177,7 @@ TStream* TVazCompressionArchive::ProvideSideStream(
     AppendMissingVolumes(Index);
   }
   if (!stream) {
-    opened = OpenAccessStream(FileName, Access);
+    opened = Open(FileName);
     stream = opened.get();
     // A file the engine opens on its own name is always the engine's to close.
     if (stream) ownsStream = true;

@@ -143,9 +143,12 @@ class TVazCompressionArchive {
   void AppendMissingVolumes(int32_t Count);
   // The volume stream, or its temporary copy's, of Index: the current one rewound, else taken
   // from the volume or made from FileName (the name for a new volume) and the handler, opened
-  // with Access when none was given; a new volume is appended only when there is a stream.
+  // by Open when none was given; a new volume is appended only when there is a stream. Open
+  // may settle on another name (a temporary one taken meanwhile), which the volume keeps.
+  using TVazSideOpener = std::function<std::unique_ptr<TStream>(std::string& FileName)>;
   TStream* ProvideSideStream(int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side,
-                             const TVazCompressionVolumeEvent& Event, std::string FileName, TVazStreamAccess Access,
+                             const TVazCompressionVolumeEvent& Event, std::string FileName,
+                             const TVazSideOpener& Open,
                              const std::function<std::string(const TVazCompressionVolume&)>& ExistingName);
 
   TVazCompressionGetPasswordEvent FOnOpenPassword;

@@ -10,19 +10,38 @@
 
 namespace vaz {
 
+// The file system steps of a replacement, each done by VolumeFileStep.
+enum class TVazVolumeFileStep {
+  vsKeepOld,         // a second name (From -> To) for an old volume, kept until the end
+  vsMoveOldAside,    // the same where the file system has no second names: the old volume moved
+  vsMoveIn,          // a temporary volume moved over its volume's name
+  vsRemoveSurplus,   // an old volume beyond the new archive's last one removed (From)
+  vsFlushDirectory,  // a folder's entries made lasting (From)
+  vsRestore,         // undoing: a kept old volume moved back (From -> To)
+  vsRemove,          // undoing or clearing up: a file removed (From)
+};
+
 class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive)
 
   void InitializeDefaults() override;
-  // Replaces every volume by its temporary copy when ReplaceVolumes; tries all, then raises
-  // "At least one compression volume could not be replaced after an archive out-of-place
-  // update" if any failed.
+  // Replaces every volume by its temporary copy when ReplaceVolumes, as one change: the
+  // temporary volumes are flushed to disk first, the old volumes keep a second name until the
+  // new ones are in and their folder is flushed, and any failure puts the old volumes back
+  // and removes the temporary ones. Raises "At least one compression volume could not be
+  // replaced after an archive out-of-place update" (with the system's reason when there is
+  // one) when a volume cannot be replaced. Volumes a handler of OnReplace replaced are the
+  // handler's and are not undone.
   void Compress() override;
 
   TVazStreamAccess TmpVolumeAccess() const { return ClassInfo().TmpVolumeAccess; }
-  // OpenAccessStream with TmpVolumeAccess.
+  // OpenAccessStream with TmpVolumeAccess, except that the accesses that create a file create
+  // a new one only (EFCreateError when the name is taken): an existing file is never written
+  // as a temporary volume, nor deleted as one afterwards.
   std::unique_ptr<TStream> OpenTmpVolumeStream(const std::string& FileName);
-  // The temporary stream of volume Index, named and opened on demand; nullptr for none.
+  // The temporary stream of volume Index, named and opened on demand; nullptr for none. A
+  // temporary name the archive chose that another process takes meanwhile is passed over for
+  // the next free one.
   TStream* ProvideTmpVolumeStream(int32_t Index);
 
   bool ReplaceVolumes() const { return FReplaceVolumes; }
@@ -34,12 +53,28 @@ class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   void SetOnTmpVolume(TVazCompressionVolumeEvent Value) { FOnTmpVolume = std::move(Value); }
 
  protected:
-  bool ReplaceVolume(TVazCompressionVolume& Volume);
+  // Frees the temporary streams the volumes own (others are only forgotten), deletes the
+  // temporary files and forgets their names.
+  void DiscardTmpVolumes();
+  // One file system step of the replacement; false with errno set when it failed. From and To
+  // as the step describes.
+  virtual bool VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To);
 
   bool FReplaceVolumes = true;
   int32_t FTmpVolumeIndex = -1;
   TVazCompressionReplaceEvent FOnReplace;
   TVazCompressionVolumeEvent FOnTmpVolume;
+
+ private:
+  struct TReplacement;
+  // Flushes every temporary stream; on failure discards the temporary volumes and raises.
+  void FlushTmpVolumes();
+  // The moves of Moves as one change; "" when done, else the reason, everything undone.
+  std::string ReplaceFiles(std::vector<TReplacement>& Moves);
+  void Undo(std::vector<TReplacement>& Moves, std::string& Reason);
+  // A temporary volume stream created under FileName, or under the next free temporary name
+  // of Base when FileName is taken and Base is not empty.
+  std::unique_ptr<TStream> CreateTmpVolumeStream(std::string& FileName, const std::string& Base);
 };
 
 // A name for the temporary copy of Name that no file holds yet: Name with ".tmp" added, or

@@ -100,7 +100,9 @@ TEST_F(OutOfPlaceUpdateArchiveTest, StreamVolumesAreCopiedOver) {
   EXPECT_EQ(std::memcmp(dest->Memory(), big.data(), big.size()), 0);
 }
 
-TEST_F(OutOfPlaceUpdateArchiveTest, EveryVolumeIsTriedBeforeTheError) {
+// A mix of old and new volumes is no archive: one volume that cannot be replaced leaves every
+// other one old (those a handler replaced itself are the handler's) and no temporary behind.
+TEST_F(OutOfPlaceUpdateArchiveTest, OneVolumeThatCannotBeReplacedKeepsAllOld) {
   auto archive = ClassOf<TTestUpdateArchive>().Create(nullptr, 0, false);
   TMemoryStream unowned;
   archive->AddVolume(Path("v1"), Path("v1.tmp"), 0);
@@ -110,6 +112,7 @@ TEST_F(OutOfPlaceUpdateArchiveTest, EveryVolumeIsTriedBeforeTheError) {
   archive->AddVolume(Path("v3"), Path("v3.tmp"), 0);
   WriteText("v2.tmp", "2");
   WriteText("v3.tmp", "3");
+  WriteText("v3", "old 3");
   std::vector<std::string> asked;
   archive->SetOnReplace([&](TVazCompressionArchive*, const std::string& src, const std::string&, TStream*&,
                             TStream*&, bool&, bool&) {
@@ -123,9 +126,10 @@ TEST_F(OutOfPlaceUpdateArchiveTest, EveryVolumeIsTriedBeforeTheError) {
     EXPECT_EQ(e.Message(), kReplaceFailed);
   }
   EXPECT_EQ(asked.size(), 3u);
-  EXPECT_TRUE(Exists("v2.tmp"));  // the failed one stays on disk
+  EXPECT_FALSE(Exists("v2.tmp"));
+  EXPECT_FALSE(Exists("v3.tmp"));
   EXPECT_FALSE(Exists("v2"));
-  EXPECT_EQ(ReadText("v3"), "3");  // later volumes were still replaced
+  EXPECT_EQ(ReadText("v3"), "old 3");
   EXPECT_EQ(archive->Volumes(1).Stream(), &unowned);
 }
 
