@@ -44,6 +44,22 @@ std::string RequireValue(const std::string& sw, const std::string& text) {
   return text;
 }
 
+[[noreturn]] void RefusePasswordArgument() {
+  Fail("a password is never taken from the command line; use -p alone to be asked for it, "
+       "or --password-file FILE");
+}
+
+// Switches that are not ours may still carry a password in another program's syntax
+// (--password=..., -P...), so an unknown switch is named without any value glued to it.
+[[noreturn]] void RefuseUnknownSwitch(const std::string& arg) {
+  std::string lower = arg;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const bool passwordLike = (lower.size() > 2 && lower.compare(0, 2, "-p") == 0) || lower.rfind("--pass", 0) == 0 ||
+                            lower.rfind("--pw", 0) == 0;
+  if (passwordLike) RefusePasswordArgument();
+  Fail("unknown switch: " + arg.substr(0, arg.find('=')));
+}
+
 uint32_t ParseThreads(const std::string& text) {
   if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
   if (text == "off") return 1;
@@ -63,9 +79,7 @@ const TSwitch kSwitches[] = {
     {"-p", TArgKind::Attached,
      [](TCommandLine& c, const std::string& v) {
        // The value is not repeated in the message: it may be someone's password.
-       if (!v.empty())
-         Fail("a password is never taken from the command line; use -p alone to be asked for it, "
-              "or --password-file FILE");
+       if (!v.empty()) RefusePasswordArgument();
        c.AskPassword = true;
      }},
     {"-mmt=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Threads = ParseThreads(v); }},
@@ -160,7 +174,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
-      if (!ApplySwitch(cl, args, i)) Fail("unknown switch: " + arg);
+      if (!ApplySwitch(cl, args, i)) RefuseUnknownSwitch(arg);
       if (cl.Command == TCommand::Help) helpAsked = true;
       continue;
     }

@@ -44,7 +44,12 @@ void TSession::Attach(TVazCompressionArchive& archive, bool forWriting) {
   archive.SetOnProgress([this](TVazCompressionArchive*, int64_t value, int64_t max) { FProgress.Update(value, max); });
   // An archive whose names are encrypted asks while it is opened. Without -p or a password
   // file, ask on the terminal when there is one, as the 7z command does.
-  archive.SetOnOpenPassword([this](TVazCompressionArchive*, std::string& password) {
+  archive.SetOnOpenPassword([this, &archive](TVazCompressionArchive*, std::string& password) {
+    // Names that were encrypted stay so when the archive is written anew (a or d), as with
+    // the 7z command, unless -mhe says otherwise: writing them in the clear would give away
+    // what the archive's owner chose to hide.
+    if (!FCommandLine.EncryptHeader)
+      if (auto* option = Supports<IVazArchiveEncryptHeader>(archive)) option->SetEncryptHeader(true);
     if (FPassword) {
       password = FPassword->Text();
       return true;
