@@ -63,6 +63,8 @@ struct TCorruptFormat {
   TUpdaterFactory Updater;  // empty where the format has no update class
 };
 
+void PrintTo(const TCorruptFormat& Format, std::ostream* Out) { *Out << Format.Name; }
+
 const std::map<std::string, std::string>& OriginalFiles() {
   static const std::map<std::string, std::string> files{{"a.txt", BridgeTest::Content(3000, 11)},
                                                         {"empty.txt", ""},
@@ -213,6 +215,16 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     return false;
   }
 
+  // An extraction that ended without an error reached every item and found it intact: none
+  // may be left without an outcome.
+  template <class A>
+  void RequireOutcomes(A& Archive, const TReport& Report, const std::string& What) {
+    for (int32_t i = 0; i < Archive.ItemCount(); ++i)
+      if (Archive.Items(i).OperationSuccess() != osOK)
+        Report.Fail(What + " ended without an error, yet item " + std::to_string(i) + " has the outcome " +
+                    std::to_string(Archive.Items(i).OperationSuccess()));
+  }
+
   // Tests every listed item into memory: each reported intact holds plausible data.
   template <class A>
   void TestItems(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who) {
@@ -227,8 +239,11 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       OwnsStream = false;
       return true;
     });
-    Attempt(Report, Who + " test", [&] { Archive.ExtractAll(Path("unused"), false); });
+    // Outcomes stay on the items until the caller clears them.
+    Archive.ClearOperationSuccess();
+    const bool tested = Attempt(Report, Who + " test", [&] { Archive.ExtractAll(Path("unused"), false); });
     Archive.SetOnExtract(nullptr);
+    if (tested) RequireOutcomes(Archive, Report, Who + " test");
     for (int32_t i = 0; i < count; ++i) {
       TVazCompressionItem& item = Archive.Items(i);
       // A stream handed in stays with the item; the sinks go when this test ends.
@@ -253,8 +268,10 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       itemOfTarget[FileName] = Index;
       return true;
     });
+    Archive.ClearOperationSuccess();
     const bool extracted = Attempt(Report, Who + " extract", [&] { Archive.ExtractAll(Path(Folder), true); });
     Archive.SetOnExtract(nullptr);
+    if (extracted) RequireOutcomes(Archive, Report, Who + " extract");
     if (!std::filesystem::exists(Path(Folder))) return;
     std::error_code walkError;
     for (auto it = std::filesystem::recursive_directory_iterator(Path(Folder), walkError);
@@ -354,10 +371,11 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     for (size_t i = First; i < Damages.size(); ++i) {
       report.Line("C " + std::to_string(i));
       RunCase(Damages[i], report);
-    }
 #if defined(__SANITIZE_ADDRESS__)
-    if (__lsan_do_recoverable_leak_check() != 0) report.Fail("memory leaked (see the sanitizer's report)");
+      // After each case, so that a leak is told with the case that made it.
+      if (__lsan_do_recoverable_leak_check() != 0) report.Fail("memory leaked (see the sanitizer's report)");
 #endif
+    }
     report.Line("D");
     _exit(0);
   }
