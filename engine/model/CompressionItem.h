@@ -21,6 +21,15 @@ namespace vaz {
 class TVazCompressionArchive;
 
 inline constexpr uint32_t kVazNoPackedIndex = 0xFFFFFFFFu;
+
+// Why an extraction gave an item no target of its own below the destination folder.
+enum TVazExtractionRefusal : uint8_t {
+  erNone,
+  erLeadsOutside,      // the name starts with '/' or leads out with '..'
+  erControlCharacter,  // a byte 0x00-0x1F or 0x7F in the name
+  erNoFileName,        // a file whose name ends in a folder ("a/", ".", "a/..")
+  erLinkLeadsOutside,  // a symbolic link already on disk would take the target out of the folder
+};
 inline constexpr char kVazHostOS[] = "Unix";
 
 class TVazCompressionItem {
@@ -106,6 +115,9 @@ class TVazCompressionItem {
 
   TVazCompressionArchive* Archive() const { return FArchive; }
   TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
+  // Why the last extraction that reached this item gave it no target; erNone when it got one
+  // (or a name or stream was set beforehand). It stays after the extraction, for reports.
+  TVazExtractionRefusal ExtractionRefusal() const { return FExtractionRefusal; }
   void SetOperationSuccess(TVazCompressionOperationSuccess Value) { FOperationSuccess = Value; }
   TVazCompressionItemProperties ValidProperties() const { return FValidProperties; }
   TVazCompressionItemProperties ModifiedProperties() const { return FModifiedProperties; }
@@ -132,7 +144,7 @@ class TVazCompressionItem {
   // stream it puts in place of one the item had opened replaces that one.
   template <class A>
   bool PrepareExtractionBy(int32_t Index);
-  friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget)
+  friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget) or its refusal
   void AdoptPreparedStream(TStream* Before);
   template <class T>
   const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
@@ -180,6 +192,7 @@ class TVazCompressionItem {
   bool FSelected = false;
   bool FEncrypted = false;
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
+  TVazExtractionRefusal FExtractionRefusal = erNone;
 };
 
 // An item factory: what an archive's ItemClassType answers.

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/model/ArchiveEvents.h"
+#include "engine/model/CompressionItem.h"
 #include "platform/Stream.h"
 
 namespace vaz {
@@ -29,7 +31,11 @@ class TVazExtractionState {
  protected:
   // The target of item Index below FDestinationDir (a relative one taken from the working
   // folder), unless FileName or Stream already name one; then OnExtract; then the folders.
-  // False, with nothing created, for a name that would leave the destination.
+  // False, with nothing created and the reason noted in the item, for a name that
+  // ExtractionNameRefusal refuses (OnExtract is not called then), and for a target of the
+  // engine's own that a symbolic link on disk would take out of the destination (checked
+  // after OnExtract, and only when the engine itself is to create the file: a handler that
+  // hands in a stream writes nowhere on disk).
   bool PrepareTarget(TVazCompressionArchive& Archive, int32_t Index, std::string& FileName, TStream*& Stream,
                      bool& OwnsStream);
 
@@ -41,8 +47,32 @@ class TVazExtractionState {
   int32_t FExtractingAllIndex = -1;
 };
 
-// The target of packed name Name below DestinationDir, or empty when Name starts with '/' or
-// leads out of it with '..'. DestinationDir may be relative (taken from the working folder).
-std::string ExtractionTargetName(const std::string& DestinationDir, const std::string& Name);
+// Why packed name Name gets no target below a destination folder; erNone when it gets one.
+// Refused: a name that starts with '/' or whose canonical form starts with a '..' component;
+// a name holding a control character (0x00-0x1F, 0x7F) in any component, since such a name
+// cannot be shown or typed faithfully; and, for a file (Directory false), a name whose last
+// component is empty, "." or "..", which names a folder (a file "." would be the destination
+// itself). '\' is an ordinary character. Looks at the text alone.
+TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory);
+
+// The target of packed name Name below DestinationDir, or empty when ExtractionNameRefusal
+// refuses it. DestinationDir may be relative (taken from the working folder).
+std::string ExtractionTargetName(const std::string& DestinationDir, const std::string& Name, bool Directory = false);
+
+// True when Target, a path below DestinationDir, would lead out of it on disk: some existing
+// component of it below the folder is a symbolic link (dangling or not) that the system
+// would follow to a place outside DestinationDir, or links nest too deep to tell. Links of
+// DestinationDir itself are the caller's and followed. Costs one lstat per component below
+// the folder when no link is met.
+bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target);
+
+// The reason in words for messages, e.g. "the name leads outside /out" (the folder shown
+// through PrintableName); empty for erNone.
+std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir);
+
+// Text for messages with control characters (and bytes that are no UTF-8) shown as escapes
+// ("\n", "\x1B", "\u009B"): a name taken from an archive must not drive the terminal or start
+// a line of its own. Other text, '\' included, is shown as it is.
+std::string PrintableName(std::string_view Name);
 
 }  // namespace vaz
