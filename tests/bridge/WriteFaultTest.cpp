@@ -21,6 +21,8 @@ namespace vaz::test {
 struct TFaultPlan {
   int Count = 0;
   int FailAt = 0;
+  int Flushes = 0;       // of the temporary volumes
+  int FolderFlushes = 0;
   std::string Cause;  // the system's text of the fault made
   bool Strike(int Code) {
     if (++Count != FailAt) return false;
@@ -43,6 +45,7 @@ class TFaultyStream : public TStream {
   int64_t GetSize() override { return FFile->GetSize(); }
   void SetSize(int64_t NewSize) override { FFile->SetSize(NewSize); }
   void Flush() override {
+    ++FPlan.Flushes;
     if (FPlan.Strike(EIO)) Fail("flush");
     FFile->Flush();
   }
@@ -65,6 +68,7 @@ class TFaultyStepsArchive : public TVazFormatArchive<TVazSevenzipUpdateArchive, 
  protected:
   bool VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To) override {
     const bool undoing = Step == TVazVolumeFileStep::vsRestore || Step == TVazVolumeFileStep::vsRemove;
+    if (Plan && Step == TVazVolumeFileStep::vsFlushDirectory) ++Plan->FolderFlushes;
     if (!undoing && Plan && Plan->Strike(EACCES)) return false;
     return TVazOutOfPlaceUpdateArchive::VolumeFileStep(Step, From, To);
   }
@@ -179,6 +183,14 @@ class WriteFault : public BridgeTest, public ::testing::WithParamInterface<TUpda
     expected.erase(GetParam().Drop);
     expected["c.txt"] = std::to_string(GetParam().CSize);
     EXPECT_EQ(entries, expected);
+    // Numbered volumes: every one but the last is full, so no old volume is left over.
+    if (!Multi()) return;
+    std::vector<uintmax_t> sizes;
+    for (const auto& [name, bytes] : Snapshot(Folder))
+      if (name.rfind("data.7z.", 0) == 0) sizes.push_back(bytes.size());
+    ASSERT_FALSE(sizes.empty());
+    for (size_t i = 0; i + 1 < sizes.size(); ++i)
+      EXPECT_EQ(sizes[i], static_cast<uintmax_t>(GetParam().VolumeSize)) << "volume " << i + 1;
   }
 };
 
@@ -191,8 +203,11 @@ TEST_P(WriteFault, EveryWriteFlushAndMoveOfAnUpdateMayFail) {
   ASSERT_EQ(UpdateUnder(good), "");
   ExpectNewArchive();
   const int operations = good.Count;
-  // Writes, at least one flush per volume, and the replacement's steps.
-  ASSERT_GT(operations, 5);
+  // Every new volume reaches the disk before the old ones go, and so does their folder.
+  int volumes = 0;
+  for (const auto& [name, bytes] : Snapshot()) volumes += name.rfind("data.7z", 0) == 0;
+  EXPECT_EQ(good.Flushes, volumes);
+  EXPECT_EQ(good.FolderFlushes, 1);
 
   for (int n = 1; n <= operations; ++n) {
     SCOPED_TRACE("fault at operation " + std::to_string(n) + " of " + std::to_string(operations));
@@ -210,8 +225,9 @@ TEST_P(WriteFault, EveryWriteFlushAndMoveOfAnUpdateMayFail) {
 
 // A real failing move: a folder holds the name of the new archive's last volume. The volumes
 // already moved in go back, the folder stays.
-TEST_P(WriteFault, AFolderInTheWayOfANewVolumeUndoesTheOthers) {
-  if (std::string(GetParam().Name) != "MoreVolumes") GTEST_SKIP() << "only the new archive has a 4th volume";
+using WriteFaultFolder = WriteFault;
+
+TEST_P(WriteFaultFolder, AFolderInTheWayOfANewVolumeUndoesTheOthers) {
   MakeOldArchive();
   WriteText("src/c.txt", Content(GetParam().CSize, 7));
   std::filesystem::create_directories(Path("data.7z.004/inside"));
@@ -286,6 +302,9 @@ TEST_P(WriteFaultFullDisk, AnUpdateThatRunsOutOfSpaceKeepsTheOldArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WriteFault, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+// Only there does the new archive have a 4th volume.
+INSTANTIATE_TEST_SUITE_P(Archives, WriteFaultFolder, ::testing::Values(kCases[1]),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Archives, WriteFaultFullDisk, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });

@@ -66,6 +66,17 @@ TEST_F(OutOfPlaceUpdateArchiveTest, TemporaryVolumeBesideTheTargetReplacesIt) {
   EXPECT_EQ(archive->Volumes(0).TmpStream(), nullptr);
 }
 
+// A temporary name the caller gave that a file already holds is refused, not written over
+// (and not deleted afterwards as a temporary).
+TEST_F(OutOfPlaceUpdateArchiveTest, AGivenTemporaryNameThatIsTakenIsRefused) {
+  WriteText("v.tmp", "someone's");
+  auto archive = ClassOf<TTestUpdateArchive>().Create(nullptr, 0, false);
+  archive->AddVolume(Path("v"), Path("v.tmp"), 0);
+  EXPECT_THROW(archive->ProvideTmpVolumeStream(0), EFCreateError);
+  EXPECT_EQ(ReadText("v.tmp"), "someone's");
+  EXPECT_THROW(archive->OpenTmpVolumeStream(Path("v.tmp")), EFCreateError);
+}
+
 TEST_F(OutOfPlaceUpdateArchiveTest, MaskedVolumesAreMadeOnDemand) {
   auto archive = Create("m.vztu.%.3d", true);
   ASSERT_NE(archive->ProvideTmpVolumeStream(1), nullptr);

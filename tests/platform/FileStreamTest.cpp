@@ -178,3 +178,29 @@ TEST_F(FileStreamTest, OpenExistingAnswersNothingForMissingFilesAndFolders) {
   EXPECT_EQ(s->GetSize(), 4);
   EXPECT_THROW(s->WriteBuffer("x", 1), EStreamError);
 }
+
+// A temporary file is made new or not at all: whatever holds the name (a file, a folder, a
+// link, dangling or not) stays as it was.
+TEST_F(FileStreamTest, ExclusiveCreationTouchesNothingThatHoldsTheName) {
+  WriteText("taken", "someone's");
+  std::filesystem::create_directory(Path("folder"));
+  std::filesystem::create_symlink(Path("target"), Path("dangling"));
+  for (const char* name : {"taken", "folder", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(TFileStream::CreateNew(Path(name)), nullptr);
+    try {
+      TFileStream s(Path(name), TFileMode::fmCreateExclusive);
+      FAIL();
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), FCreateErrorMessage(Path(name), EEXIST));
+    }
+  }
+  EXPECT_EQ(ReadText("taken"), "someone's");
+  EXPECT_FALSE(Exists("target"));
+  const auto fresh = TFileStream::CreateNew(Path("fresh"));
+  ASSERT_NE(fresh, nullptr);
+  fresh->WriteBuffer("new", 3);
+  fresh->Flush();
+  EXPECT_EQ(ReadText("fresh"), "new");
+  EXPECT_THROW(TFileStream::CreateNew(Path("no/such/dir/f")), EFCreateError);
+}
