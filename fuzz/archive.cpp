@@ -3,8 +3,10 @@
 // bytes, the engine ends in one of its own errors or succeeds; nothing is written to disk.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,46 @@ class TDiscardStream : public TStream {
 
 }  // namespace
 
+// A header may declare any dictionary or table size and the library allocates what it declares;
+// above 1 GiB the allocation fails instead, as it would on a small machine, so the library's
+// out-of-memory answer and the engine's handling of it are what gets tried.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
+
+// The library's cabinet reader loses a 32 KiB buffer (z7_AlignedAlloc) when a folder fails its
+// data check; the 7z command run under valgrind loses the same block. Its codecs take only
+// their buffers there, never the objects handed to us, so a handler or stream the engine
+// forgets to release is still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:z7_AlignedAlloc\n"; }
+
+// The sanitizer's own operator new ends the process when an allocation fails, where the library
+// expects std::bad_alloc and answers E_OUTOFMEMORY. These keep the standard behaviour over the
+// sanitizer's malloc, which still checks every access.
+namespace {
+void* Allocate(std::size_t size) {
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+  void* p = nullptr;
+  if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(align)), size == 0 ? 1 : size) == 0) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!LoadSevenzipLibrary()) {
     std::fprintf(stderr, "archive fuzzer: %s\n", SevenzipLoadError().c_str());
@@ -65,11 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TVazDecompressArchive> archive = kClasses[data[0] % kClassCount].Create(volume, 0, true);
   // Encrypted entries and headers are tried with a password too.
   archive->SetPassword("fuzz");
+  static const bool trace = std::getenv("VAZ_FUZZ_TRACE") != nullptr;
+  if (trace) std::fprintf(stderr, "%s: ", archive->ClassInfo().ClassName);
   try {
     archive->ListFiles();
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    if (trace) std::fprintf(stderr, "not opened: %s\n", e.what());
     return 0;
   }
+  if (trace) std::fprintf(stderr, "%d items\n", archive->ItemCount());
   for (int32_t i = 0; i < archive->ItemCount(); ++i) {
     const TVazCompressionItem& item = archive->Items(i);
     (void)item.PackedName().size();
@@ -83,8 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   try {
     archive->ExtractAll(kDestination, false);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    if (trace) std::fprintf(stderr, "extraction: %s\n", e.what());
   }
+  for (int32_t i = 0; trace && i < archive->ItemCount(); ++i)
+    std::fprintf(stderr, "  %s: result %d\n", archive->Items(i).PackedName().c_str(),
+                 static_cast<int>(archive->Items(i).OperationSuccess()));
   struct stat info;
   VAZ_FUZZ_CHECK(stat(kDestination, &info) != 0 && stat("/nonexistent", &info) != 0);
   return 0;

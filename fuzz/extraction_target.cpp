@@ -1,13 +1,16 @@
 // The file an item is extracted to is worked out from the name stored in the archive, which
-// is the archive maker's text. Whatever the name, the target is refused (empty) or lies inside
-// the destination: canonical, below the destination folder, never with a ".." component.
+// is the archive maker's text. Whatever the name, the target is refused (empty) exactly when
+// the name check refuses it, for the reason the name shows, or lies inside the destination:
+// canonical, below the destination folder, never with a ".." component, and a file's target
+// is never the folder itself. Names shown in messages carry no control character.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 
 #include "engine/model/ExtractionState.h"
 #include "platform/FileUtils.h"
+#include "platform/Utf.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;
@@ -18,24 +21,68 @@ bool HasDotDotComponent(const std::string& path) {
   return path == ".." || path.starts_with("../") || path.find("/../") != std::string::npos || path.ends_with("/..");
 }
 
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Decoded and encoded again: only valid UTF-8 comes back the same.
+bool IsUtf8(std::string_view text) {
+  std::string again;
+  for (size_t pos = 0; pos < text.size();) AppendUtf8(again, DecodeUtf8(text, pos));
+  return again == text;
+}
+
+bool HasC1Control(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const char32_t c = DecodeUtf8(text, pos);
+    if (c >= 0x80 && c <= 0x9F) return true;
+  }
+  return false;
+}
+
+void CheckRefusalReason(const std::string& name, bool directory, TVazExtractionRefusal refusal) {
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
+  const std::string canonical = CanonicalPath(name);
+  const bool outside = name.starts_with('/') || HasDotDotComponent(canonical);
+  const std::string last = ExtractFileName(name);
+  const bool noFileName = !directory && (last.empty() || last == "." || last == "..");
+  if (refusal == erNone) VAZ_FUZZ_CHECK(!control && !outside && !noFileName);
+  if (refusal == erControlCharacter) VAZ_FUZZ_CHECK(control);
+  if (refusal == erLeadsOutside) VAZ_FUZZ_CHECK(outside);
+  if (refusal == erNoFileName) VAZ_FUZZ_CHECK(noFileName);
+  VAZ_FUZZ_CHECK(ExtractionRefusalText(refusal, name).empty() == (refusal == erNone));
+}
+
+void CheckPrintable(const std::string& name) {
+  const std::string shown = PrintableName(name);
+  VAZ_FUZZ_CHECK(std::none_of(shown.begin(), shown.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }));
+  VAZ_FUZZ_CHECK(IsUtf8(shown) && !HasC1Control(shown));
+  const bool plain = IsUtf8(name) && !HasC1Control(name) &&
+                     std::none_of(name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
+  if (plain) VAZ_FUZZ_CHECK(shown == name);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1024) return 0;
   FuzzedDataProvider input(data, size);
+  const bool directory = input.ConsumeBool();
   // Relative destinations are taken from the working folder, so both kinds come up.
   const std::string destination = input.ConsumeRandomLengthString(64);
   const std::string name = input.ConsumeRemainingBytesAsString();
 
-  const std::string target = ExtractionTargetName(destination, name);
+  const TVazExtractionRefusal refusal = ExtractionNameRefusal(name, directory);
+  CheckRefusalReason(name, directory, refusal);
+  CheckPrintable(name);
+  const std::string target = ExtractionTargetName(destination, name, directory);
+  VAZ_FUZZ_CHECK(target.empty() == (refusal != erNone));
   if (target.empty()) return 0;
-  VAZ_FUZZ_CHECK(!name.starts_with('/'));
   const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(destination));
-  VAZ_FUZZ_CHECK(target == folder || target == folder + "/" || target.starts_with(IncludeTrailingPathDelimiter(folder)));
+  const std::string inside = IncludeTrailingPathDelimiter(folder);
+  VAZ_FUZZ_CHECK(target.starts_with(inside) || (directory && target == folder));
   VAZ_FUZZ_CHECK(!HasDotDotComponent(target));
   VAZ_FUZZ_CHECK(CanonicalPath(target) == target);
+  if (!directory) VAZ_FUZZ_CHECK(target.size() > inside.size() && !target.ends_with('/'));
   // The part below the destination is the stored name, made canonical.
-  const std::string below = target.substr(std::min(target.size(), IncludeTrailingPathDelimiter(folder).size()));
-  VAZ_FUZZ_CHECK(below == CanonicalPath(name));
+  if (target.size() > inside.size()) VAZ_FUZZ_CHECK(target.substr(inside.size()) == CanonicalPath(name));
   return 0;
 }
