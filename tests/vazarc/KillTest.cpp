@@ -24,7 +24,7 @@ class Killed : public TVazarcTest {
     TVazarcTest::SetUp();
     WriteText("old.txt", SampleBytes(5000, 1, true));
     // Incompressible, so that the temporary archive grows steadily while it is written.
-    WriteText("new/noise.bin", SampleBytes(3u << 20, 5, false));
+    WriteText("new/noise.bin", SampleBytes(2u << 20, 5, false));
     WriteText("new/words.txt", SampleBytes(200000, 6, true));
     ASSERT_EQ(Vazarc({"a", "data.7z", "old.txt"}).ExitCode, 0);
     Old = ReadText("data.7z");
@@ -54,8 +54,11 @@ class Killed : public TVazarcTest {
   }
 
   // Starts the update and kills it once the temporary archive has Threshold bytes, then Delay
-  // later; true when it was killed, false when it had finished first.
-  bool KillWhenTmpReaches(int64_t Threshold, std::chrono::microseconds Delay) const {
+  // later (Delay < 0: never, the run goes to its end); true when it was killed, false when it
+  // had finished first. Tail: how long the run went on after the threshold.
+  bool KillWhenTmpReaches(int64_t Threshold, std::chrono::microseconds Delay,
+                          std::chrono::microseconds* Tail = nullptr) const {
+    using Clock = std::chrono::steady_clock;
     const int pid = StartProgram(UpdateArgs(), Dir);
     const std::string tmp = Path("data.7z.tmp");
     for (;;) {
@@ -64,6 +67,12 @@ class Killed : public TVazarcTest {
       struct stat st {};
       if (stat(tmp.c_str(), &st) == 0 && st.st_size >= Threshold) break;
       std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const Clock::time_point reached = Clock::now();
+    if (Delay.count() < 0) {
+      WaitProgram(pid);
+      if (Tail) *Tail = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - reached);
+      return false;
     }
     if (Delay.count() > 0) std::this_thread::sleep_for(Delay);
     kill(pid, SIGKILL);
@@ -81,15 +90,20 @@ TEST_F(Killed, TheArchiveIsAlwaysTheOldOrTheNewOne) {
   const auto newSize = static_cast<int64_t>(fs::file_size(Path("data.7z")));
   ASSERT_TRUE(Leftovers().empty());
 
-  // 40 points spread over the writing of the temporary archive, then 12 after it is complete
-  // (flush to disk, replacement).
+  // How long a run goes on once its temporary archive is complete (flush to disk, replacement).
+  WriteText("data.7z", Old);
+  std::chrono::microseconds tail{0};
+  KillWhenTmpReaches(newSize, std::chrono::microseconds(-1), &tail);
+  ASSERT_FALSE(OldOrNew(newPaths));
+
+  // 40 points spread over the writing of the temporary archive, then 12 over the rest.
   struct TPoint {
     int64_t Threshold;
     std::chrono::microseconds Delay;
   };
   std::vector<TPoint> points;
   for (int i = 0; i < 40; ++i) points.push_back({newSize * i / 40, std::chrono::microseconds(0)});
-  for (int j = 0; j < 12; ++j) points.push_back({newSize, std::chrono::microseconds(250 * j)});
+  for (int j = 0; j < 12; ++j) points.push_back({newSize, tail * j / 12});
 
   int killed = 0, old = 0, leftBehind = 0;
   for (size_t p = 0; p < points.size(); ++p) {
