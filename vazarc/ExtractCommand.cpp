@@ -76,7 +76,7 @@ int RunExtraction(TSession& session, TMode mode) {
 
   std::string destination = ExpandFileName(cl.OutputDir.value_or("."));
   if (mode == TMode::Extract && !DirectoryExists(destination) && !ForceDirectories(destination))
-    throw EVazCompressionError("cannot create the folder " + destination);
+    throw EVazCompressionError("cannot create the folder " + PrintableName(destination));
 
   std::vector<TItemFate> fates(static_cast<size_t>(count), ifNotReached);
   std::vector<int64_t> counted(static_cast<size_t>(count), 0);
@@ -136,19 +136,20 @@ int RunExtraction(TSession& session, TMode mode) {
   for (int32_t i = 0; i < count; ++i) {
     const TVazCompressionItem& item = archive->Items(i);
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
-    const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : name;
+    // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
+    // forge a line of the report.
+    const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : PrintableName(name);
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
-    if (Failed(result)) {
+    if (item.ExtractionRefusal() != erNone) {
+      session.Warn(shown + ": refused, " + ExtractionRefusalText(item.ExtractionRefusal(), destination));
+    } else if (Failed(result)) {
       session.Warn(shown + ": " + FailureText(result) +
                    (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
       session.Warn(shown + ": kept the existing file (-y replaces it)");
     } else if (fate == ifNotReached) {
-      if (!name.empty() && ExtractionTargetName(destination, name).empty())
-        session.Warn(shown + ": refused, the name leads outside " + destination);
-      else
-        session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
+      session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
     } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
       session.Warn(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
@@ -156,7 +157,8 @@ int RunExtraction(TSession& session, TMode mode) {
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
-      if (mode == TMode::Extract && !name.empty()) RestorePermissions(item, ExtractionTargetName(destination, name));
+      if (mode == TMode::Extract && !name.empty())
+        RestorePermissions(item, ExtractionTargetName(destination, name, item.Directory()));
     }
   }
   const int warnings = session.WarningCount();

@@ -12,6 +12,9 @@
 #include "platform/FileUtils.h"
 
 namespace vaz {
+// Shown as their number rather than as a character.
+inline void PrintTo(TVazExtractionRefusal Refusal, std::ostream* Out) { *Out << static_cast<int>(Refusal); }
+
 namespace {
 
 using namespace std::string_literals;
@@ -228,7 +231,8 @@ TEST_F(ExtractionLinkTargets, RefusedNamesAreNotedAndNeverReachTheHandler) {
   EXPECT_EQ(Archive->Items(good).FileName(), Path("dest/good.txt"));
   // Nothing was made for the refused ones: the destination holds what the fixture put there.
   std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(Path("dest"))) entries.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(Path("dest")))
+    entries.push_back(entry.path().filename());
   EXPECT_EQ(entries, std::vector<std::string>{"sub"});
 }
 
