@@ -53,7 +53,8 @@ std::function<std::unique_ptr<R>(const std::string&)> Factory() {
 struct TCorruptFormat {
   const char* Name;
   const char* FileName;
-  bool MultipleItems;
+  // 0: the tree of OriginalFiles; else one file of that many bytes (a single-stream format).
+  size_t SingleFileSize;
   // Whether the format checks the data of each item (a CRC or hash), so that changed data
   // cannot come out as an intact item. Tar keeps no such check: a changed byte in a file's
   // data is that file's data.
@@ -72,7 +73,7 @@ const std::map<std::string, std::string>& OriginalFiles() {
                                                         {"dir/c.txt", BridgeTest::Content(300, 13)}};
   return files;
 }
-const std::string& SingleFile() { return OriginalFiles().at("a.txt"); }
+std::string SingleFile(size_t Size) { return BridgeTest::Content(Size, 11); }
 
 // One damaged copy of the archive.
 struct TDamage {
@@ -180,11 +181,12 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     const TCorruptFormat& f = GetParam();
     for (const auto& [name, data] : OriginalFiles()) WriteText("src/" + name, data);
     auto writer = f.Writer(Path(f.FileName));
-    if (f.MultipleItems) {
+    if (f.SingleFileSize == 0) {
       for (const char* name : {"a.txt", "empty.txt"}) writer->AddFile(name, Path("src/") + name);
       writer->AddDirectory("dir", Path("src/dir"), false, false);
       for (const char* name : {"dir/b.txt", "dir/c.txt"}) writer->AddFile(name, Path("src/") + name);
     } else {
+      WriteText("src/a.txt", SingleFile(f.SingleFileSize));
       writer->AddFile("a.txt", Path("src/a.txt"));
     }
     writer->Compress();
@@ -198,8 +200,9 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     const TCorruptFormat& f = GetParam();
     std::vector<const std::string*> candidates;
     const auto& originals = OriginalFiles();
-    if (!f.MultipleItems) {
-      candidates.push_back(&SingleFile());
+    const std::string single = SingleFile(f.SingleFileSize);
+    if (f.SingleFileSize != 0) {
+      candidates.push_back(&single);
     } else if (originals.count(Name)) {
       candidates.push_back(&originals.at(Name));
     } else {
@@ -215,12 +218,12 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     return false;
   }
 
-  // An extraction that ended without an error reached every item and found it intact: none
-  // may be left without an outcome.
+  // An extraction that ended without an error found every item it gave a target intact: none
+  // may be left without an outcome. (An item whose name gives no target is skipped unasked.)
   template <class A>
-  void RequireOutcomes(A& Archive, const TReport& Report, const std::string& What) {
-    for (int32_t i = 0; i < Archive.ItemCount(); ++i)
-      if (Archive.Items(i).OperationSuccess() != osOK)
+  void RequireOutcomes(A& Archive, const std::set<int32_t>& Given, const TReport& Report, const std::string& What) {
+    for (int32_t i : Given)
+      if (i >= 0 && i < Archive.ItemCount() && Archive.Items(i).OperationSuccess() != osOK)
         Report.Fail(What + " ended without an error, yet item " + std::to_string(i) + " has the outcome " +
                     std::to_string(Archive.Items(i).OperationSuccess()));
   }
@@ -231,9 +234,11 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     const int32_t count = Archive.ItemCount();
     std::vector<std::unique_ptr<TMemoryStream>> sinks;
     for (int32_t i = 0; i < count; ++i) sinks.push_back(std::make_unique<TMemoryStream>());
+    std::set<int32_t> given;
     Archive.SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*& Stream,
                              bool& OwnsStream) {
       if (Index < 0 || Index >= count) return false;
+      given.insert(Index);
       FileName.clear();
       Stream = sinks[static_cast<size_t>(Index)].get();
       OwnsStream = false;
@@ -243,7 +248,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     Archive.ClearOperationSuccess();
     const bool tested = Attempt(Report, Who + " test", [&] { Archive.ExtractAll(Path("unused"), false); });
     Archive.SetOnExtract(nullptr);
-    if (tested) RequireOutcomes(Archive, Report, Who + " test");
+    if (tested) RequireOutcomes(Archive, given, Report, Who + " test");
     for (int32_t i = 0; i < count; ++i) {
       TVazCompressionItem& item = Archive.Items(i);
       // A stream handed in stays with the item; the sinks go when this test ends.
@@ -264,14 +269,16 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
   void ExtractItems(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who,
                     const std::string& Folder) {
     std::map<std::string, int32_t> itemOfTarget;
+    std::set<int32_t> given;
     Archive.SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*&, bool&) {
       itemOfTarget[FileName] = Index;
+      given.insert(Index);
       return true;
     });
     Archive.ClearOperationSuccess();
     const bool extracted = Attempt(Report, Who + " extract", [&] { Archive.ExtractAll(Path(Folder), true); });
     Archive.SetOnExtract(nullptr);
-    if (extracted) RequireOutcomes(Archive, Report, Who + " extract");
+    if (extracted) RequireOutcomes(Archive, given, Report, Who + " extract");
     if (!std::filesystem::exists(Path(Folder))) return;
     std::error_code walkError;
     for (auto it = std::filesystem::recursive_directory_iterator(Path(Folder), walkError);
@@ -298,8 +305,9 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     if (Damage.Name == "intact") {
       if (!extracted) Report.Fail(Who + " extract of the intact archive failed");
       const auto files = FilesBelow(Folder);
-      if (GetParam().MultipleItems ? files != OriginalFiles()
-                                   : files.size() != 1 || files.begin()->second != SingleFile())
+      const size_t single = GetParam().SingleFileSize;
+      if (single == 0 ? files != OriginalFiles()
+                      : files.size() != 1 || files.begin()->second != SingleFile(single))
         Report.Fail(Who + " extract of the intact archive did not give the original files");
     }
   }
@@ -347,6 +355,28 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     if (!found) Report.Fail("the update reported success but the archive holds no new.txt");
   }
 
+  // Where the handler offers the packed stream of an item (to read an archive nested in it),
+  // each such stream is read to its end and sought in; only errors may come of it.
+  void ReadNestedStreams(TVazDecompressArchive& Archive, const TReport& Report) {
+    bool nested = false;
+    if (!Attempt(Report, "asking for nested streams", [&] { nested = Archive.SupportsNestedArchive(); }) || !nested)
+      return;
+    for (int32_t i = 0; i < Archive.ItemCount(); ++i) {
+      TVazCompressionItem& item = Archive.Items(i);
+      if (item.Directory()) continue;
+      Attempt(Report, "nested stream of item " + std::to_string(i), [&] {
+        std::unique_ptr<TStream> stream = item.NestedArchiveStream();
+        const int64_t size = stream->Seek(0, TSeekOrigin::soEnd);
+        stream->Seek(0, TSeekOrigin::soBeginning);
+        char buffer[4096];
+        int64_t total = 0;
+        for (int32_t n; (n = stream->Read(buffer, sizeof buffer)) > 0 && total <= size;) total += n;
+        if (total > size)
+          Report.Fail("nested stream of item " + std::to_string(i) + " gave more than its size " + std::to_string(size));
+      });
+    }
+  }
+
   void RunCase(const TDamage& Damage, const TReport& Report) {
     const TCorruptFormat& f = GetParam();
     for (const char* folder : {"case", "out", "uout", "unused"}) std::filesystem::remove_all(Path(folder));
@@ -354,10 +384,11 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     {
       auto reader = f.Reader(Path("case/") + f.FileName);
       ReadBack(*reader, Damage, Report, "decompress archive", "out");
+      if (reader->ItemCount() > 0) ReadNestedStreams(*reader, Report);
     }
     if (ReadFile(Path("case/") + f.FileName) != Damage.Bytes) Report.Fail("reading changed the archive");
     if (!f.Updater) return;
-    if (f.MultipleItems) {
+    if (f.SingleFileSize == 0) {
       UpdateWithNewFile(Damage, Report);
       return;
     }
@@ -458,24 +489,32 @@ TEST_P(CorruptInput, GivesErrorsOnlyAndLeavesOnlyIntactItems) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, CorruptInput,
     ::testing::Values(
-        TCorruptFormat{"SevenZip", "t.7z", true, true, Factory<TVaz7zCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"SevenZip", "t.7z", 0, true, Factory<TVaz7zCompressArchive, TVazCompressArchive>(),
                        Factory<TVaz7zDecompressArchive, TVazDecompressArchive>(),
                        Factory<TVaz7zUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Zip", "t.zip", true, true, Factory<TVazZipCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"Zip", "t.zip", 0, true, Factory<TVazZipCompressArchive, TVazCompressArchive>(),
                        Factory<TVazZipDecompressArchive, TVazDecompressArchive>(),
                        Factory<TVazZipUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Tar", "t.tar", true, false, Factory<TVazTarCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"Tar", "t.tar", 0, false, Factory<TVazTarCompressArchive, TVazCompressArchive>(),
                        Factory<TVazTarDecompressArchive, TVazDecompressArchive>(),
                        Factory<TVazTarUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Wim", "t.wim", true, true, Factory<TVazWimCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"Wim", "t.wim", 0, true, Factory<TVazWimCompressArchive, TVazCompressArchive>(),
                        Factory<TVazWimDecompressArchive, TVazDecompressArchive>(), nullptr},
-        TCorruptFormat{"GZip", "a.txt.gz", false, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"GZip", "a.txt.gz", 3000, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
                        Factory<TVazGZipDecompressArchive, TVazDecompressArchive>(),
                        Factory<TVazGZipUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"BZip2", "a.txt.bz2", false, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"TinyGZip", "a.txt.gz", 40, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
+                       Factory<TVazGZipDecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazGZipUpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"BZip2", "a.txt.bz2", 3000, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
                        Factory<TVazBZ2DecompressArchive, TVazDecompressArchive>(),
                        Factory<TVazBZ2UpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Xz", "a.txt.xz", false, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
+        TCorruptFormat{"TinyBZip2", "a.txt.bz2", 40, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
+                       Factory<TVazBZ2DecompressArchive, TVazDecompressArchive>(),
+                       Factory<TVazBZ2UpdateArchive, TVazUpdateArchive>()},
+        TCorruptFormat{"Xz", "a.txt.xz", 3000, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
+                       Factory<TCorruptXzReader, TVazDecompressArchive>(), nullptr},
+        TCorruptFormat{"TinyXz", "a.txt.xz", 40, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
                        Factory<TCorruptXzReader, TVazDecompressArchive>(), nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
