@@ -1,0 +1,125 @@
+// Stored names that cannot be a file below the destination, and links in the destination
+// that lead out of it: vazarc x writes nothing outside, extracts the rest, and reports each
+// refused item on a line of its own with the reason, its name shown escaped so that it can
+// neither drive the terminal nor forge a line.
+#include <filesystem>
+#include <sstream>
+
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes sys.argv[1] (tar or zip by its extension); the names come as JSON-escaped text in
+// sys.argv[2], each entry holds "x".
+constexpr char kMakeScript[] = R"(
+import io, json, sys, tarfile, zipfile
+names = json.loads(sys.argv[2])
+if sys.argv[1].endswith('.zip'):
+    with zipfile.ZipFile(sys.argv[1], 'w') as z:
+        for n in names:
+            z.writestr(n, 'x')
+else:
+    with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
+        for n in names:
+            info = tarfile.TarInfo(n)
+            info.size = 1
+            t.addfile(info, io.BytesIO(b'x'))
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool HoldsControlBytes(const std::string& text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) return true;
+  return false;
+}
+
+class BadNames : public TVazarcTest {
+ protected:
+  void MakeArchive(const std::string& archive, const std::string& jsonNames) {
+    WriteText("make.py", kMakeScript);
+    const TRunResult made = RunProgram({"python3", "make.py", archive, jsonNames}, Dir);
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+  }
+};
+
+TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
+  const std::string absolute = Path("abs.txt");
+  const std::string names = "[\"good.txt\", \"../up.txt\", \"a/../../climbed.txt\", \"" + absolute +
+                            "\", \".\", \"nl\\nvazarc: WARNING: forged\", \"esc\\u001b[31mred\", \"one\\u0001x\","
+                            " \"del\\u007fx\", \"a\\\\..\\\\x\"]";
+  for (const std::string archive : {"names.tar", "names.zip"}) {
+    SCOPED_TRACE(archive);
+    MakeArchive(archive, names);
+    fs::create_directories(Path("dest/out"));
+    const TRunResult x = RunProgram({VazarcPath(), "x", "-oout", "../" + archive}, Path("dest"));
+    EXPECT_EQ(x.ExitCode, 1) << x.Err;
+    const std::string out = Path("dest/out");
+    const std::vector<std::string> expected = {
+        "vazarc: WARNING: ../up.txt: refused, the name leads outside " + out,
+        "vazarc: WARNING: a/../../climbed.txt: refused, the name leads outside " + out,
+        "vazarc: WARNING: " + absolute + ": refused, the name leads outside " + out,
+        "vazarc: WARNING: .: refused, the name gives a folder, not a file",
+        "vazarc: WARNING: nl\\nvazarc: WARNING: forged: refused, the name holds control characters",
+        "vazarc: WARNING: esc\\x1B[31mred: refused, the name holds control characters",
+        "vazarc: WARNING: one\\x01x: refused, the name holds control characters",
+        "vazarc: WARNING: del\\x7Fx: refused, the name holds control characters",
+    };
+    EXPECT_EQ(Lines(x.Err), expected);
+    EXPECT_FALSE(HoldsControlBytes(x.Out)) << x.Out;
+    EXPECT_NE(x.Out.find("Items not extracted: 8"), std::string::npos) << x.Out;
+    EXPECT_EQ(TreeOf(Path("dest")), (std::vector<std::string>{"out/", "out/a\\..\\x", "out/good.txt"}));
+    EXPECT_EQ(TreeOf(Dir), (std::vector<std::string>{"dest/", "dest/out/", "dest/out/a\\..\\x", "dest/out/good.txt",
+                                                     "make.py", archive}));
+
+    // Testing reports the same names the same way, and writes nothing.
+    const TRunResult t = RunProgram({VazarcPath(), "t", archive}, Dir);
+    EXPECT_EQ(t.ExitCode, 1) << t.Err;
+    EXPECT_EQ(Lines(t.Err).size(), expected.size()) << t.Err;
+    EXPECT_FALSE(HoldsControlBytes(t.Err + t.Out)) << t.Err;
+    fs::remove_all(Path("dest"));
+    fs::remove(Path(archive));
+  }
+}
+
+// "etc" leads to a folder outside, "final" is a dangling link whose far end lies outside
+// (opening it to write would create that file), "in" leads to a folder inside.
+TEST_F(BadNames, LinksInTheDestinationThatLeadOutAreNotFollowed) {
+  fs::create_directories(Path("dest/sub"));
+  WriteText("outside/kept.txt", "mine");
+  fs::create_symlink(Path("outside"), Path("dest/etc"));
+  fs::create_symlink("../outside/created.txt", Path("dest/final"));
+  fs::create_symlink("sub", Path("dest/in"));
+  MakeArchive("links.tar", R"(["etc/passwd", "etc/kept.txt", "etc/newdir/x.txt", "final", "in/deeper/ok.txt", "good.txt"])");
+
+  const TRunResult x = Vazarc({"x", "-y", "-odest", "links.tar"});
+  EXPECT_EQ(x.ExitCode, 1) << x.Err;
+  const std::string reason = ": refused, a symbolic link leads outside " + Path("dest");
+  EXPECT_EQ(Lines(x.Err), (std::vector<std::string>{
+                              "vazarc: WARNING: etc/passwd" + reason,
+                              "vazarc: WARNING: etc/kept.txt" + reason,
+                              "vazarc: WARNING: etc/newdir/x.txt" + reason,
+                              "vazarc: WARNING: final" + reason,
+                          }));
+  EXPECT_EQ(TreeOf(Path("outside")), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(ReadText("outside/kept.txt"), "mine");
+  EXPECT_EQ(ReadText("dest/sub/deeper/ok.txt"), "x");  // a link that stays inside is followed
+  EXPECT_EQ(ReadText("dest/good.txt"), "x");
+  EXPECT_TRUE(fs::is_symlink(Path("dest/final")));
+
+  // Testing writes nothing, so the links are no reason to refuse anything.
+  const TRunResult t = RunProgram({VazarcPath(), "t", "../links.tar"}, Path("dest"));
+  EXPECT_EQ(t.ExitCode, 0) << t.Err;
+  EXPECT_EQ(TreeOf(Path("outside")), std::vector<std::string>{"kept.txt"});
+}
+
+}  // namespace
+}  // namespace vaz::test
