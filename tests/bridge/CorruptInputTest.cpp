@@ -17,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <type_traits>
 
 #include "BridgeTestSupport.h"
 #include "engine/bridge/SevenzipDecompressArchive.h"
@@ -486,36 +487,31 @@ TEST_P(CorruptInput, GivesErrorsOnlyAndLeavesOnlyIntactItems) {
   for (size_t next = 0; next < damages.size();) next = RunCasesFrom(damages, next) + 1;
 }
 
+// One row: the classes that write, read and update (none: void) the format.
+template <class TWriter, class TReader, class TUpdater = void>
+TCorruptFormat Row(const char* Name, const char* FileName, size_t SingleFileSize, bool ChecksData) {
+  TUpdaterFactory updater;
+  if constexpr (!std::is_void_v<TUpdater>) updater = Factory<TUpdater, TVazUpdateArchive>();
+  return {Name, FileName, SingleFileSize, ChecksData, Factory<TWriter, TVazCompressArchive>(),
+          Factory<TReader, TVazDecompressArchive>(), std::move(updater)};
+}
+
+// Every format a compress class writes, except Swfc, for which the library has no writer.
 INSTANTIATE_TEST_SUITE_P(
     Formats, CorruptInput,
     ::testing::Values(
-        TCorruptFormat{"SevenZip", "t.7z", 0, true, Factory<TVaz7zCompressArchive, TVazCompressArchive>(),
-                       Factory<TVaz7zDecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVaz7zUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Zip", "t.zip", 0, true, Factory<TVazZipCompressArchive, TVazCompressArchive>(),
-                       Factory<TVazZipDecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazZipUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Tar", "t.tar", 0, false, Factory<TVazTarCompressArchive, TVazCompressArchive>(),
-                       Factory<TVazTarDecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazTarUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Wim", "t.wim", 0, true, Factory<TVazWimCompressArchive, TVazCompressArchive>(),
-                       Factory<TVazWimDecompressArchive, TVazDecompressArchive>(), nullptr},
-        TCorruptFormat{"GZip", "a.txt.gz", 3000, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
-                       Factory<TVazGZipDecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazGZipUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"TinyGZip", "a.txt.gz", 40, true, Factory<TVazGZipCompressArchive, TVazCompressArchive>(),
-                       Factory<TVazGZipDecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazGZipUpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"BZip2", "a.txt.bz2", 3000, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
-                       Factory<TVazBZ2DecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazBZ2UpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"TinyBZip2", "a.txt.bz2", 40, true, Factory<TVazBZ2CompressArchive, TVazCompressArchive>(),
-                       Factory<TVazBZ2DecompressArchive, TVazDecompressArchive>(),
-                       Factory<TVazBZ2UpdateArchive, TVazUpdateArchive>()},
-        TCorruptFormat{"Xz", "a.txt.xz", 3000, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
-                       Factory<TCorruptXzReader, TVazDecompressArchive>(), nullptr},
-        TCorruptFormat{"TinyXz", "a.txt.xz", 40, true, Factory<TVazXzCompressArchive, TVazCompressArchive>(),
-                       Factory<TCorruptXzReader, TVazDecompressArchive>(), nullptr}),
+        Row<TVaz7zCompressArchive, TVaz7zDecompressArchive, TVaz7zUpdateArchive>("SevenZip", "t.7z", 0, true),
+        Row<TVazZipCompressArchive, TVazZipDecompressArchive, TVazZipUpdateArchive>("Zip", "t.zip", 0, true),
+        Row<TVazTarCompressArchive, TVazTarDecompressArchive, TVazTarUpdateArchive>("Tar", "t.tar", 0, false),
+        Row<TVazWimCompressArchive, TVazWimDecompressArchive>("Wim", "t.wim", 0, true),
+        Row<TVazGZipCompressArchive, TVazGZipDecompressArchive, TVazGZipUpdateArchive>("GZip", "a.txt.gz", 3000, true),
+        Row<TVazGZipCompressArchive, TVazGZipDecompressArchive, TVazGZipUpdateArchive>("TinyGZip", "a.txt.gz", 40,
+                                                                                       true),
+        Row<TVazBZ2CompressArchive, TVazBZ2DecompressArchive, TVazBZ2UpdateArchive>("BZip2", "a.txt.bz2", 3000, true),
+        Row<TVazBZ2CompressArchive, TVazBZ2DecompressArchive, TVazBZ2UpdateArchive>("TinyBZip2", "a.txt.bz2", 40,
+                                                                                    true),
+        Row<TVazXzCompressArchive, TCorruptXzReader>("Xz", "a.txt.xz", 3000, true),
+        Row<TVazXzCompressArchive, TCorruptXzReader>("TinyXz", "a.txt.xz", 40, true)),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
