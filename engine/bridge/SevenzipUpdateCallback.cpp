@@ -1,10 +1,13 @@
 #include "engine/bridge/SevenzipUpdateCallback.h"
 
+#include <cerrno>
+
 #include "engine/bridge/CallbackItem.h"
 #include "engine/bridge/ProgressReport.h"
 #include "engine/bridge/SevenzipInStream.h"
 #include "engine/model/CompressionArchive.h"
 #include "platform/Errors.h"
+#include "platform/FileUtils.h"
 #include "sevenzip/ComPtr.h"
 #include "sevenzip/PropIds.h"
 #include "sevenzip/Values.h"
@@ -83,6 +86,11 @@ HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 index, ISequentialInStream*
     FLastStream.store(index);
     // A directory has no data; tar asks all the same, and no stream is its answer.
     if (item.Kind() == ikDirectory || !inStream) return;
+    // The item's file is opened now rather than at the first read: a file that went missing
+    // since it was added must fail the writing, and the 7z handler stores an empty item for a
+    // stream that fails only when read.
+    if (!item.Stream() && !item.FileName().empty())
+      throw EFOpenError(FOpenErrorMessage(item.FileName(), DirectoryExists(item.FileName()) ? EISDIR : ENOENT));
     TComPtr<ISequentialInStream> stream(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
     *inStream = stream.Detach();
   });

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       a.AddFile("gone.txt", t.Dir + "src/gone.txt");
                       std::filesystem::remove(t.Dir + "src/gone.txt");
                     },
-                    E_UNEXPECTED},
+                    HResultFromErrno(ENOENT)},
         FailureCase{"CancelledFromProgress",
                     [](BridgeTest& t, TVazSevenzipUpdateArchive& a) {
                       t.WriteText("src/big.bin", BridgeTest::Content(3 << 20, 9));
