@@ -41,7 +41,10 @@ constexpr int kAdded = 250;  // new files of each update
 constexpr int kWarmUp = 3;   // rounds before the figures must hold still
 // Heap in use may move this much between rounds after the warm-up: far less than 10,000 of
 // the smallest heap blocks (32 bytes each, 320,000 bytes).
-constexpr int64_t kHeapBound = 64 * 1024;
+constexpr int64_t kHeapBound = 32 * 1024;
+// The address space may grow a little more, as the C library adds an arena for a new worker
+// thread; a coder's buffers left mapped each round (tens of megabytes) must not fit in it.
+constexpr int64_t kMappedBound = 64 << 20;
 
 // Each update drops every tenth file and gives every twentieth-but-one new contents.
 bool Dropped(int i) { return i % 10 == 0; }
@@ -68,6 +71,7 @@ std::string ReplacedContents(int i) { return "replaced " + std::to_string(i) + "
 struct TFigures {
   int Descriptors;
   int64_t Heap;
+  int64_t Mapped;  // the whole address space in use
   int64_t Rss;
 };
 
@@ -78,13 +82,16 @@ TFigures Measure() {
   // The sanitizer's allocator serves every block; the C library's heap figures stay empty.
   f.Heap = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
-  f.Heap = static_cast<int64_t>(mallinfo2().uordblks);
+  // Large blocks are mappings of their own, outside the arenas' count.
+  const struct mallinfo2 info = mallinfo2();
+  f.Heap = static_cast<int64_t>(info.uordblks + info.hblkhd);
 #endif
   long pages = 0, resident = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(statm);
   }
+  f.Mapped = static_cast<int64_t>(pages) * sysconf(_SC_PAGESIZE);
   f.Rss = static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
   return f;
 }
@@ -129,6 +136,7 @@ class Soak : public TempFolderTest {
         }
       }
       for (int i = 0; i < kAdded; ++i) archive->AddFile(AddedName(i), Path("src/" + AddedName(i)));
+      ASSERT_EQ(archive->ItemCount(), static_cast<int32_t>(Expected.size()));
       archive->Compress();
     }
     {
@@ -147,13 +155,14 @@ class Soak : public TempFolderTest {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("out")))
       if (entry.is_regular_file()) ++extracted;
     EXPECT_EQ(extracted, static_cast<int>(Expected.size()));
-    // A sample across kept, replaced and added files.
-    int sampled = 0;
-    for (auto it = Expected.begin(); it != Expected.end(); std::advance(it, std::min<ptrdiff_t>(97, std::distance(it, Expected.end())))) {
-      ASSERT_EQ(ReadText("out/" + it->first), it->second) << it->first;
-      ++sampled;
+    // A sample across kept, replaced, dropped and added files (37 meets every remainder of 20).
+    for (int i = 0; i < kFiles; i += 37) {
+      if (Dropped(i))
+        EXPECT_FALSE(Exists("out/" + FileName(i))) << FileName(i);
+      else
+        ASSERT_EQ(ReadText("out/" + FileName(i)), Expected.at(FileName(i))) << FileName(i);
     }
-    EXPECT_GT(sampled, 90);
+    for (int i = 0; i < kAdded; i += 25) ASSERT_EQ(ReadText("out/" + AddedName(i)), Expected.at(AddedName(i)));
     std::filesystem::remove_all(Path("out"));
   }
 
@@ -170,22 +179,27 @@ TEST_F(Soak, RepeatedRoundsKeepDescriptorsAndMemoryFlat) {
     figures.push_back(Measure());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const TFigures& f = figures.back();
-    std::printf("round %3d: %d descriptors, heap %lld, rss %lld (%.2f s)\n", cycle, f.Descriptors,
-                static_cast<long long>(f.Heap), static_cast<long long>(f.Rss), took.count());
+    std::printf("round %3d: %d descriptors, heap %lld, mapped %lld, rss %lld (%.2f s)\n", cycle, f.Descriptors,
+                static_cast<long long>(f.Heap), static_cast<long long>(f.Mapped), static_cast<long long>(f.Rss),
+                took.count());
   }
   if (cycles <= kWarmUp) GTEST_SKIP() << "too few rounds to judge after the warm-up";
   const TFigures& base = figures[kWarmUp];
-  int64_t lowest = base.Heap, highest = base.Heap;
+  int64_t lowest = base.Heap, highest = base.Heap, mapped = base.Mapped, rss = base.Rss;
   for (int cycle = kWarmUp; cycle < cycles; ++cycle) {
     const TFigures& f = figures[cycle];
     EXPECT_EQ(f.Descriptors, base.Descriptors) << "round " << cycle;
     lowest = std::min(lowest, f.Heap);
     highest = std::max(highest, f.Heap);
+    mapped = std::max(mapped, f.Mapped);
+    rss = std::max(rss, f.Rss);
   }
   EXPECT_LE(highest - lowest, kHeapBound) << "heap in use between " << lowest << " and " << highest;
-  std::printf("after warm-up: %d descriptors, heap %lld..%lld, rss %lld -> %lld\n", base.Descriptors,
-              static_cast<long long>(lowest), static_cast<long long>(highest), static_cast<long long>(base.Rss),
-              static_cast<long long>(figures.back().Rss));
+  EXPECT_LE(mapped - base.Mapped, kMappedBound) << "address space grew from " << base.Mapped << " to " << mapped;
+  std::printf("after warm-up: %d descriptors, heap %lld..%lld, mapped %lld..%lld, rss %lld..%lld (last %lld)\n",
+              base.Descriptors, static_cast<long long>(lowest), static_cast<long long>(highest),
+              static_cast<long long>(base.Mapped), static_cast<long long>(mapped), static_cast<long long>(base.Rss),
+              static_cast<long long>(rss), static_cast<long long>(figures.back().Rss));
 }
 
 }  // namespace
