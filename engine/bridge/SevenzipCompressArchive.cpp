@@ -29,13 +29,18 @@ void TVazSevenzipCompressArchive::Compress() {
     // refuses, ends here, before a volume is opened and left behind empty.
     const TComPtr<IOutArchive>& handler = OutArchive();
     TransferCompressionSettings(*this, handler.Get());
-    // The volumes are written in place, over whatever a file held before: the output is cut to
-    // what the library wrote, or a shorter archive would keep the old tail (and a zip reader
-    // would find the old directory there).
+    // Volume files go under temporary names beside their own and are moved over them only
+    // when complete, so that a failure leaves no partial file and whatever held the name
+    // before. Streams the caller supplies (and links, devices) are written in place: the
+    // output is cut to what the library wrote, or a shorter archive would keep the old tail
+    // (and a zip reader would find the old directory there).
     TComPtr<IOutStream> output(new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
     CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    output.Reset();
+    CommitVolumeFiles();
   } catch (...) {
+    DiscardVolumeFiles();
     FCompressing = false;
     TVazCompressArchive::Compress();
     throw;

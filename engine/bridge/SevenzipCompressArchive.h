@@ -22,6 +22,9 @@ class TVazSevenzipCompressArchive : public TVazCompressArchive {
   // The format's handler, created on first use and kept until the archive is freed.
   const TComPtr<IOutArchive>& OutArchive();
 
+ protected:
+  bool WritesVolumesBeside() const override { return true; }
+
  private:
   TComPtr<IOutArchive> FOutArchive;
 };

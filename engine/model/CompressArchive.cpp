@@ -1,6 +1,13 @@
 #include "engine/model/CompressArchive.h"
 
+#include <cerrno>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
 #include "engine/model/Errors.h"
+#include "engine/model/OutOfPlaceUpdateArchive.h"
+#include "platform/Errors.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
 #include "platform/FileUtils.h"
@@ -12,6 +19,38 @@ VAZ_DEFINE_ARCHIVE_CLASS(TVazCompressArchive, TVazCompressionArchive, [](TVazArc
   c.VolumeAccess = saWriteOnly;
   c.ItemAccess = saReadOnly;
 })
+
+namespace {
+
+// An old volume to keep until the new ones are in: a file or a link, not a folder (which no
+// file can replace, so the move fails and says so).
+bool OldVolumeThere(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// File systems without second names for a file.
+bool NoHardLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EMLINK; }
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string StepFailure(TVazVolumeFileStep step, const std::string& from, const std::string& to, int code) {
+  std::string what;
+  switch (step) {
+    case TVazVolumeFileStep::vsKeepOld: what = "Cannot keep the old volume " + Quoted(from) + " as " + Quoted(to); break;
+    case TVazVolumeFileStep::vsMoveOldAside:
+      what = "Cannot move the old volume " + Quoted(from) + " aside to " + Quoted(to);
+      break;
+    case TVazVolumeFileStep::vsMoveIn:
+    case TVazVolumeFileStep::vsRestore: what = "Cannot move " + Quoted(from) + " to " + Quoted(to); break;
+    case TVazVolumeFileStep::vsRemoveSurplus: what = "Cannot remove the old volume " + Quoted(from); break;
+    case TVazVolumeFileStep::vsFlushDirectory: what = "Cannot flush folder " + Quoted(from) + " to disk"; break;
+    case TVazVolumeFileStep::vsRemove: what = "Cannot remove " + Quoted(from); break;
+  }
+  return what + ". " + SysErrorMessage(code);
+}
+
+}  // namespace
 
 std::string DuplicateNameMessage(const std::string& PackedName) {
   return "The file " + PackedName + " already exists in the archive";
@@ -26,6 +65,136 @@ void TVazCompressArchive::GuardNotCompressing() const {
 }
 
 void TVazCompressArchive::Compress() {}
+
+void TVazCompressArchive::CommitVolumeFiles() {
+  std::vector<TVolumeReplacement> moves;
+  try {
+    for (const auto& volume : FVolumes)
+      if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream->Flush();
+  } catch (...) {
+    DiscardVolumeFiles();
+    throw;
+  }
+  for (const auto& volume : FVolumes) {
+    if (volume->FTmpFileName.empty()) continue;
+    // Closed before the move.
+    TStream* stream = std::exchange(volume->FStream, nullptr);
+    if (volume->FOwnsStream) delete stream;
+    moves.push_back({volume.get(), volume->FTmpFileName, volume->FFileName});
+  }
+  const std::string reason = ReplaceVolumeFiles(moves);
+  if (!reason.empty()) {
+    DiscardVolumeFiles();
+    throw EVazCompressionError("The new archive could not be moved into place. " + reason);
+  }
+  for (const TVolumeReplacement& move : moves) move.Volume->FTmpFileName.clear();
+  FVolumeIndex = -1;
+}
+
+void TVazCompressArchive::DiscardVolumeFiles() {
+  for (const auto& volume : FVolumes) {
+    if (volume->FTmpFileName.empty()) continue;
+    TStream* stream = std::exchange(volume->FStream, nullptr);
+    if (volume->FOwnsStream) delete stream;
+    DeleteFile(volume->FTmpFileName);
+    volume->FTmpFileName.clear();
+  }
+  FVolumeIndex = -1;
+}
+
+bool TVazCompressArchive::VolumeFileStep(TVazVolumeFileStep Step, const std::string& From,
+                                                 const std::string& To) {
+  switch (Step) {
+    case TVazVolumeFileStep::vsKeepOld: return LinkFile(From, To);
+    case TVazVolumeFileStep::vsMoveOldAside: return RenameFile(From, To);
+    case TVazVolumeFileStep::vsMoveIn:
+    case TVazVolumeFileStep::vsRestore: return MoveFileReplace(From, To);
+    case TVazVolumeFileStep::vsRemoveSurplus:
+    case TVazVolumeFileStep::vsRemove: return DeleteFile(From);
+    case TVazVolumeFileStep::vsFlushDirectory: return FlushDirectory(From);
+  }
+  return false;
+}
+
+std::string TVazCompressArchive::ReplaceVolumeFiles(std::vector<TVolumeReplacement>& Moves) {
+  std::string reason;
+  const auto step = [&](TVazVolumeFileStep Step, const std::string& From, const std::string& To) {
+    if (VolumeFileStep(Step, From, To)) return true;
+    reason = StepFailure(Step, From, To, errno);
+    return false;
+  };
+  const auto fail = [&] {
+    UndoVolumeFiles(Moves, reason);
+    return reason;
+  };
+  // Every old volume keeps a second name first, so that until the end each can be put back.
+  for (TVolumeReplacement& move : Moves) {
+    if (!OldVolumeThere(move.Dest)) continue;
+    for (;;) {
+      std::string kept = FreshTmpFileName(move.Dest);
+      if (VolumeFileStep(TVazVolumeFileStep::vsKeepOld, move.Dest, kept)) {
+        move.Kept = std::move(kept);
+        break;
+      }
+      const int code = errno;
+      if (code == EEXIST) continue;
+      if (!NoHardLinks(code)) {
+        reason = StepFailure(TVazVolumeFileStep::vsKeepOld, move.Dest, kept, code);
+        return fail();
+      }
+      // Without second names the old volume is moved aside; until the new one is in, its
+      // name holds nothing.
+      if (VolumeFileStep(TVazVolumeFileStep::vsMoveOldAside, move.Dest, kept)) {
+        move.Kept = std::move(kept);
+        move.Aside = move.Changed = true;
+        break;
+      }
+      if (errno == EEXIST) continue;
+      reason = StepFailure(TVazVolumeFileStep::vsMoveOldAside, move.Dest, kept, errno);
+      return fail();
+    }
+  }
+  for (TVolumeReplacement& move : Moves) {
+    if (move.Src.empty()) continue;
+    if (!step(TVazVolumeFileStep::vsMoveIn, move.Src, move.Dest)) return fail();
+    move.Changed = true;
+  }
+  for (TVolumeReplacement& move : Moves) {
+    if (!move.Src.empty() || move.Kept.empty() || move.Changed) continue;
+    if (!step(TVazVolumeFileStep::vsRemoveSurplus, move.Dest, std::string())) return fail();
+    move.Changed = true;
+  }
+  std::set<std::string> folders;
+  for (const TVolumeReplacement& move : Moves) folders.insert(ExtractFileDir(move.Dest));
+  for (const std::string& folder : folders)
+    if (!step(TVazVolumeFileStep::vsFlushDirectory, folder, std::string())) return fail();
+  // Done: the old volumes' second names go. One that stays is a spare copy of the old volume,
+  // not part of any archive.
+  for (TVolumeReplacement& move : Moves)
+    if (!move.Kept.empty()) VolumeFileStep(TVazVolumeFileStep::vsRemove, move.Kept, std::string());
+  return std::string();
+}
+
+void TVazCompressArchive::UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves, std::string& Reason) {
+  std::set<std::string> folders;
+  for (auto move = Moves.rbegin(); move != Moves.rend(); ++move) {
+    folders.insert(ExtractFileDir(move->Dest));
+    if (move->Changed && move->Kept.empty()) {
+      // A new volume where the old archive had none.
+      VolumeFileStep(TVazVolumeFileStep::vsRemove, move->Dest, std::string());
+    } else if (move->Changed || move->Aside) {
+      if (!VolumeFileStep(TVazVolumeFileStep::vsRestore, move->Kept, move->Dest))
+        Reason += "; the old volume " + Quoted(move->Dest) + " is kept as " + Quoted(move->Kept) + ". " +
+                  SysErrorMessage(errno);
+    } else if (!move->Kept.empty()) {
+      VolumeFileStep(TVazVolumeFileStep::vsRemove, move->Kept, std::string());
+    }
+    // A temporary volume moved in has no file of its name any more.
+    if (move->Changed && !move->Src.empty()) move->Volume->FTmpFileName.clear();
+  }
+  for (const std::string& folder : folders) VolumeFileStep(TVazVolumeFileStep::vsFlushDirectory, folder, std::string());
+}
+
 
 int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::string& FileName) {
   GuardNotCompressing();

@@ -8,12 +8,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/model/CompressionArchive.h"
 #include "platform/CaseFold.h"
 #include "platform/DirWalk.h"
 
 namespace vaz {
+
+// The file system steps of a replacement, each done by VolumeFileStep.
+enum class TVazVolumeFileStep {
+  vsKeepOld,         // a second name (From -> To) for an old volume, kept until the end
+  vsMoveOldAside,    // the same where the file system has no second names: the old volume moved
+  vsMoveIn,          // a temporary volume moved over its volume's name
+  vsRemoveSurplus,   // an old volume beyond the new archive's last one removed (From)
+  vsFlushDirectory,  // a folder's entries made lasting (From)
+  vsRestore,         // undoing: a kept old volume moved back (From -> To)
+  vsRemove,          // undoing or clearing up: a file removed (From)
+};
+
 
 enum TVazCompressionDuplicateCheck : uint8_t { dcNone, dcExisting, dcAll };
 enum TVazCompressionDuplicateAction : uint8_t { daOverwrite, daError, daSkip };
@@ -70,6 +83,35 @@ class TVazCompressArchive : public TVazCompressionArchive {
   void BuildPackedNameIndex();
   void AddFilesOfDirectory(const std::string& DirName);
 
+  // For the classes that write their volume files beside their names (WritesVolumesBeside):
+  // flushes them, moves them over their names as one change and forgets the temporary names;
+  // on failure removes them and raises (EVazCompressionError with the reason for the move).
+  void CommitVolumeFiles();
+  // Closes the volume files written beside their names and removes them.
+  void DiscardVolumeFiles();
+
+  // One volume of a replacement: a new volume moving in over Dest, or (Src empty) an old
+  // volume beyond the new archive's last one, which goes.
+  struct TVolumeReplacement {
+    TVazCompressionVolume* Volume;
+    std::string Src;
+    std::string Dest;
+    // The old volume's second name until the end; empty when Dest held no old volume.
+    std::string Kept = {};
+    // The old volume was moved to Kept rather than given it as a second name.
+    bool Aside = false;
+    // Dest no longer holds the old volume.
+    bool Changed = false;
+  };
+  // The moves as one change: every old volume keeps a second name, the new ones move in, the
+  // surplus old ones go, their folders are flushed, and only then the second names go. ""
+  // when done, else the reason, with everything undone (the temporary files stay for the
+  // caller to remove).
+  std::string ReplaceVolumeFiles(std::vector<TVolumeReplacement>& Moves);
+  // One file system step of a replacement; false with errno set when it failed. From and To
+  // as the step describes.
+  virtual bool VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To);
+
   std::string FBaseRelName;
   std::string FBaseDirName;
   bool FAddFilesInDir = false;
@@ -77,6 +119,9 @@ class TVazCompressArchive : public TVazCompressionArchive {
   TVazCompressionDuplicateCheck FDuplicateCheck = dcNone;
   std::atomic<bool> FCompressing{false};
   std::optional<TVazPackedNameIndex> FPackedNames;
+
+ private:
+  void UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves, std::string& Reason);
 };
 
 // "The file %s already exists in the archive"

@@ -1,7 +1,10 @@
 #include "engine/model/CompressionArchive.h"
 
+#include <sys/stat.h>
+
 #include "engine/model/Errors.h"
 #include "engine/model/ItemPathOps.h"
+#include "engine/model/OutOfPlaceUpdateArchive.h"
 #include "platform/Errors.h"
 #include "platform/FileUtils.h"
 
@@ -144,10 +147,23 @@ const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TV
                                          &TVazCompressionVolume::FTmpFileName};
 
 TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
-  return ProvideSideStream(
+  std::string beside;
+  TStream* stream = ProvideSideStream(
       Index, FVolumeIndex, TVazVolumeSide::Main, FOnVolume, VolumeMaskName(Index),
-      [this](std::string& FileName) { return OpenVolumeStream(FileName); },
+      [this, &beside](std::string& FileName) -> std::unique_ptr<TStream> {
+        struct stat st {};
+        const bool there = ::lstat(FileName.c_str(), &st) == 0;
+        // Links, devices and pipes are written through as they are.
+        if (!WritesVolumesBeside() || FileName.empty() || (there && !S_ISREG(st.st_mode)))
+          return OpenVolumeStream(FileName);
+        std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
+        // The file that the new one replaces keeps its permissions.
+        if (there) ::chmod(beside.c_str(), st.st_mode & 0777);
+        return file;
+      },
       [](const TVazCompressionVolume& v) { return v.FFileName; });
+  if (!beside.empty() && Index < VolumeCount()) FVolumes[static_cast<size_t>(Index)]->FTmpFileName = beside;
+  return stream;
 }
 
 TStream* TVazCompressionArchive::ProvideSideStream(

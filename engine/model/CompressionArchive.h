@@ -145,6 +145,10 @@ class TVazCompressionArchive {
   // from the volume or made from FileName (the name for a new volume) and the handler, opened
   // by Open when none was given; a new volume is appended only when there is a stream. Open
   // may settle on another name (a temporary one taken meanwhile), which the volume keeps.
+  // Whether the volume files the archive opens on their names are written under a fresh
+  // temporary name beside them instead (TmpFileName), to be moved over them when complete;
+  // only for names that are free or hold a plain file.
+  virtual bool WritesVolumesBeside() const { return false; }
   using TVazSideOpener = std::function<std::unique_ptr<TStream>(std::string& FileName)>;
   TStream* ProvideSideStream(int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side,
                              const TVazCompressionVolumeEvent& Event, std::string FileName,

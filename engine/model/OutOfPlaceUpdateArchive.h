@@ -10,17 +10,6 @@
 
 namespace vaz {
 
-// The file system steps of a replacement, each done by VolumeFileStep.
-enum class TVazVolumeFileStep {
-  vsKeepOld,         // a second name (From -> To) for an old volume, kept until the end
-  vsMoveOldAside,    // the same where the file system has no second names: the old volume moved
-  vsMoveIn,          // a temporary volume moved over its volume's name
-  vsRemoveSurplus,   // an old volume beyond the new archive's last one removed (From)
-  vsFlushDirectory,  // a folder's entries made lasting (From)
-  vsRestore,         // undoing: a kept old volume moved back (From -> To)
-  vsRemove,          // undoing or clearing up: a file removed (From)
-};
-
 class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive)
 
@@ -56,9 +45,6 @@ class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   // Frees the temporary streams the volumes own (others are only forgotten), deletes the
   // temporary files and forgets their names.
   void DiscardTmpVolumes();
-  // One file system step of the replacement; false with errno set when it failed. From and To
-  // as the step describes.
-  virtual bool VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To);
 
   bool FReplaceVolumes = true;
   int32_t FTmpVolumeIndex = -1;
@@ -66,12 +52,8 @@ class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   TVazCompressionVolumeEvent FOnTmpVolume;
 
  private:
-  struct TReplacement;
   // Flushes every temporary stream; on failure discards the temporary volumes and raises.
   void FlushTmpVolumes();
-  // The moves of Moves as one change; "" when done, else the reason, everything undone.
-  std::string ReplaceFiles(std::vector<TReplacement>& Moves);
-  void Undo(std::vector<TReplacement>& Moves, std::string& Reason);
   // A temporary volume stream created under FileName, or under the next free temporary name
   // of Base when FileName is taken and Base is not empty.
   std::unique_ptr<TStream> CreateTmpVolumeStream(std::string& FileName, const std::string& Base);
@@ -80,5 +62,9 @@ class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
 // A name for the temporary copy of Name that no file holds yet: Name with ".tmp" added, or
 // Name followed by 1, 2, ... and ".tmp".
 std::string FreshTmpFileName(const std::string& Name);
+// A new file under the first fresh temporary name of Name, which TmpName receives; the name
+// looked for may be taken meanwhile by another process, and the next one is tried.
+// EFCreateError when no file can be created.
+std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string& TmpName);
 
 }  // namespace vaz

@@ -303,6 +303,60 @@ TEST_P(WriteFaultFullDisk, AnUpdateThatRunsOutOfSpaceKeepsTheOldArchive) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, WriteFault, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+// A new archive that cannot be completed leaves no file, and a file of its name stays as it
+// was until the new archive is complete; at every fill level of the small file system.
+TEST_P(WriteFaultFullDisk, ACompressThatRunsOutOfSpaceLeavesNoPartialFile) {
+  WriteText("src/c.txt", Content(GetParam().CSize, 7));
+  // First without a file of the archive's name, then over one (a stale file, not an archive).
+  for (const bool overFile : {false, true}) {
+    SCOPED_TRACE(overFile ? "over an existing file" : "new name");
+    std::map<std::string, std::string> before;
+    if (overFile) before[Multi() ? "data.7z.001" : "data.7z"] = "a file of the same name";
+    int failures = 0, successes = 0;
+    for (int64_t free = 0; free <= 80 * 1024; free += 4096) {
+      SCOPED_TRACE("free bytes " + std::to_string(free));
+      Restore(before, "fs/");
+      LeaveFree(free);
+      auto archive = Create<TVaz7zCompressArchive>("fs/");
+      std::string error;
+      try {
+        archive->AddFile("a.bin", Path("src/a.bin"));
+        archive->AddFile("c.txt", Path("src/c.txt"));
+        archive->Compress();
+      } catch (const Exception& e) {
+        error = e.Message();
+      }
+      archive.reset();
+      if (error.empty()) {
+        ++successes;
+        const TCommandResult tested = Peer("t " + Quote(FirstVolume("fs/")));
+        EXPECT_EQ(tested.ExitCode, 0) << tested.Output;
+      } else {
+        ++failures;
+        EXPECT_NE(error.find(SysErrorMessage(ENOSPC)), std::string::npos) << error;
+        EXPECT_EQ(Snapshot("fs/"), before);
+      }
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_GT(successes, 0);
+  }
+}
+
+// Written beside and moved over it, the file of the archive's name keeps its permissions.
+TEST_P(WriteFault, ACompressOverAFileKeepsItsPermissions) {
+  const std::string first = Multi() ? "data.7z.001" : "data.7z";
+  WriteText(first, "a file of the same name");
+  std::filesystem::permissions(Path(first), std::filesystem::perms(0640));
+  auto archive = Create<TVaz7zCompressArchive>("");
+  archive->AddFile("a.bin", Path("src/a.bin"));
+  archive->Compress();
+  archive.reset();
+  EXPECT_EQ(std::filesystem::status(Path(first)).permissions(), std::filesystem::perms(0640));
+  const TCommandResult tested = Peer("t " + Quote(first));
+  EXPECT_EQ(tested.ExitCode, 0) << tested.Output;
+  EXPECT_TRUE(TmpFiles().empty());
+}
+
 // Only there does the new archive have a 4th volume.
 INSTANTIATE_TEST_SUITE_P(Archives, WriteFaultFolder, ::testing::Values(kCases[1]),
                          [](const auto& info) { return std::string(info.param.Name); });
