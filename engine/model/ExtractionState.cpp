@@ -15,6 +15,7 @@ namespace vaz {
 
 void TVazExtractionState::GuardNotDecompressing() const {
   if (FDecompressing.load()) throw EVazCompressionError("Operation is not supported while decompressing");
+  FLinkFreeFolder.clear();
 }
 
 namespace {
@@ -126,27 +127,39 @@ bool IsSameOrBelow(const std::string& Path, const std::string& Folder) {
   return Path == Folder || (Path.starts_with(Folder) && Path[Folder.size()] == '/');
 }
 
-}  // namespace
-
-bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target) {
+// LinkLeadsOutside, where LinkFree names a folder below DestinationDir known to hold no link
+// (or is empty); it becomes Target's folder when that is found so.
+bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target, std::string& LinkFree) {
   const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(DestinationDir));
   const std::string target = ExcludeTrailingPathDelimiter(ExpandFileName(Target));
   if (!IsSameOrBelow(target, folder)) return true;
-  // Most targets meet no link: each component below the folder is looked at once, and the
-  // first one missing ends the look (nothing can exist below it).
-  bool linked = false;
+  // Most targets meet no link: each component below the folder (or below LinkFree) is looked
+  // at once, and the first one missing ends the look (nothing can exist below it).
   size_t end = folder == "/" ? 0 : folder.size();
+  if (!LinkFree.empty() && LinkFree != folder && IsSameOrBelow(LinkFree, folder) && target.size() > LinkFree.size() &&
+      target.starts_with(LinkFree) && target[LinkFree.size()] == '/')
+    end = LinkFree.size();
+  const size_t parentEnd = target.rfind('/');
+  bool linked = false;
   while (end < target.size() && !linked) {
     end = target.find('/', end + 1);
     if (end == std::string::npos) end = target.size();
     struct stat st {};
     if (lstat(target.substr(0, end).c_str(), &st) != 0) return false;
     linked = S_ISLNK(st.st_mode);
+    if (!linked && end == parentEnd && parentEnd > folder.size()) LinkFree = target.substr(0, parentEnd);
   }
   if (!linked) return false;
   const std::string physicalFolder = PhysicalPath(folder);
   const std::string physicalTarget = PhysicalPath(target);
   return physicalFolder.empty() || physicalTarget.empty() || !IsSameOrBelow(physicalTarget, physicalFolder);
+}
+
+}  // namespace
+
+bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target) {
+  std::string linkFree;
+  return LinkLeadsOutside(DestinationDir, Target, linkFree);
 }
 
 std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir) {
@@ -256,7 +269,7 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   // Where the engine is to create the item on its own, it follows no link out of the
   // destination: opening a dangling link with O_CREAT would create its far end, and a linked
   // folder would take every file below it along.
-  if (result && !Stream && ownTarget && LinkLeadsOutside(FDestinationDir, target)) {
+  if (result && !Stream && ownTarget && LinkLeadsOutside(FDestinationDir, target, FLinkFreeFolder)) {
     item.FExtractionRefusal = erLinkLeadsOutside;
     item.FEngineTarget.clear();
     FileName.clear();

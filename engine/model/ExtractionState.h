@@ -17,7 +17,8 @@ class TVazCompressionArchive;
 
 class TVazExtractionState {
  public:
-  // "Operation is not supported while decompressing" while an extraction runs.
+  // "Operation is not supported while decompressing" while an extraction runs. Every
+  // extraction starts with it, so it also forgets what the last one learnt of the disk.
   void GuardNotDecompressing() const;
   bool Decompressing() const { return FDecompressing.load(); }
   bool Listing() const { return FListing.load(); }
@@ -45,6 +46,13 @@ class TVazExtractionState {
   std::atomic<bool> FListing{false};
   std::string FDestinationDir;
   int32_t FExtractingAllIndex = -1;
+
+ private:
+  // The folder below the destination that the running extraction last found free of links:
+  // items come folder by folder, and the engine makes no links, so the next item there needs
+  // a look at its own name only. Forgotten when the next operation starts (the disk may have
+  // changed in between).
+  mutable std::string FLinkFreeFolder;
 };
 
 // Why packed name Name gets no target below a destination folder; erNone when it gets one.

@@ -152,7 +152,8 @@ TEST_P(BadNames, NothingLandsOutsideAndEachRefusalIsReported) {
   ASSERT_EQ(archive->ItemCount(), static_cast<int32_t>(rows.size()));
   EXPECT_EQ(archive->Items(4).PackedName(), "../up.txt");  // the library cleans nothing
   std::vector<int32_t> asked;
-  archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, auto&...) { return asked.push_back(index), true; });
+  archive->SetOnExtract(
+      [&](TVazCompressionArchive*, int32_t index, auto&...) { return asked.push_back(index), true; });
   archive->ExtractAll(Path("deep/out"), true);
 
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -207,8 +208,8 @@ with tarfile.open(sys.argv[1], 'w') as t:
     i = tarfile.TarInfo('lnk'); i.type = tarfile.SYMTYPE; i.linkname = sys.argv[2]; t.addfile(i)
 )";
     WriteText("make.py", script);
-    const TCommandResult made = RunCommand("python3 " + Quote(Path("make.py")) + " " + Quote(Path("links.tar")) + " " +
-                                           Quote(Path("outside/through-link.txt")));
+    const TCommandResult made = RunCommand("python3 " + Quote(Path("make.py")) + " " + Quote(Path("links.tar")) +
+                                           " " + Quote(Path("outside/through-link.txt")));
     ASSERT_EQ(made.ExitCode, 0) << made.Output;
   }
   template <class A>
@@ -237,6 +238,26 @@ with tarfile.open(sys.argv[1], 'w') as t:
 TEST_F(LinksInTheDestination, DecompressArchiveFollowsNoneOut) { ExtractAndCheck<TVazTarDecompressArchive>(); }
 
 TEST_F(LinksInTheDestination, UpdateArchiveFollowsNoneOut) { ExtractAndCheck<TVazTarUpdateArchive>(); }
+
+// What one extraction learnt of the disk is not taken for true by the next.
+TEST_F(LinksInTheDestination, ALinkMadeBetweenTwoExtractionsIsSeen) {
+  WriteText("two.py",
+            "import io, sys, tarfile\n"
+            "with tarfile.open(sys.argv[1], 'w') as t:\n"
+            "    for n in ['a/one.txt', 'a/two.txt']:\n"
+            "        i = tarfile.TarInfo(n); i.size = 2; t.addfile(i, io.BytesIO(b'ok'))\n");
+  ASSERT_EQ(RunCommand("python3 " + Quote(Path("two.py")) + " " + Quote(Path("two.tar"))).ExitCode, 0);
+  auto archive = Open<TVazTarDecompressArchive>(Path("two.tar"));
+  archive->ListFiles();
+  archive->ExtractAll(Path("fresh"), true);
+  EXPECT_EQ(FilesBelow("fresh"), (std::map<std::string, std::string>{{"a/one.txt", "ok"}, {"a/two.txt", "ok"}}));
+  std::filesystem::rename(Path("fresh/a"), Path("fresh/was-a"));
+  std::filesystem::create_symlink(Path("outside"), Path("fresh/a"));
+  archive->ExtractAll(Path("fresh"), true);
+  EXPECT_EQ(archive->Items(0).ExtractionRefusal(), erLinkLeadsOutside);
+  EXPECT_EQ(archive->Items(1).ExtractionRefusal(), erLinkLeadsOutside);
+  EXPECT_TRUE(std::filesystem::is_empty(Path("outside")));
+}
 
 // An OnExtract handler that skips the first item: the library goes on with the others.
 TEST_F(BridgeTest, SkippedItemDoesNotEndTheExtraction) {

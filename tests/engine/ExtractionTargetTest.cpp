@@ -192,6 +192,18 @@ TEST_F(ExtractionLinkTargets, NothingIsCreatedThroughALinkOut) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("dest/etc")));
 }
 
+// The folder of the item before is known free of links; the item's own name is still looked at.
+TEST_F(ExtractionLinkTargets, ALinkBesideAnItemJustExtractedIsFound) {
+  std::filesystem::create_directories(Path("dest/a/b"));
+  Link(Path("outside/x"), "dest/a/b/two.txt");
+  Archive->AddListed("a/b/one.txt");
+  Archive->AddListed("a/b/two.txt");
+  Archive->SetDestination(Path("dest"), true);
+  EXPECT_TRUE(Prepare(0));
+  EXPECT_FALSE(Prepare(1));
+  EXPECT_EQ(Archive->Items(1).ExtractionRefusal(), erLinkLeadsOutside);
+}
+
 TEST_F(ExtractionLinkTargets, AStreamOfTheHandlersOwnNeedsNoLook) {
   Link(Path("outside"), "dest/etc");
   Archive->AddListed("etc/passwd");

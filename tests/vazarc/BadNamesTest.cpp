@@ -98,7 +98,8 @@ TEST_F(BadNames, LinksInTheDestinationThatLeadOutAreNotFollowed) {
   fs::create_symlink(Path("outside"), Path("dest/etc"));
   fs::create_symlink("../outside/created.txt", Path("dest/final"));
   fs::create_symlink("sub", Path("dest/in"));
-  MakeArchive("links.tar", R"(["etc/passwd", "etc/kept.txt", "etc/newdir/x.txt", "final", "in/deeper/ok.txt", "good.txt"])");
+  MakeArchive("links.tar",
+              R"(["etc/passwd", "etc/kept.txt", "etc/newdir/x.txt", "final", "in/deeper/ok.txt", "good.txt"])");
 
   const TRunResult x = Vazarc({"x", "-y", "-odest", "links.tar"});
   EXPECT_EQ(x.ExitCode, 1) << x.Err;
