@@ -63,6 +63,9 @@ struct TCorruptFormat {
   TWriterFactory Writer;
   TReaderFactory Reader;
   TUpdaterFactory Updater;  // empty where the format has no update class
+  // Written with this password (and the headers encrypted too where asked) and read with it.
+  const char* Password;
+  bool EncryptHeader;
 };
 
 void PrintTo(const TCorruptFormat& Format, std::ostream* Out) { *Out << Format.Name; }
@@ -178,10 +181,17 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
   // several times slower than a plain build).
   static constexpr int kCaseDeadlineMs = 60000;
 
+  template <class A>
+  std::unique_ptr<A> WithPassword(std::unique_ptr<A> Archive) const {
+    if (GetParam().Password) Archive->SetPassword(GetParam().Password);
+    return Archive;
+  }
+
   void MakeIntactArchive() {
     const TCorruptFormat& f = GetParam();
     for (const auto& [name, data] : OriginalFiles()) WriteText("src/" + name, data);
-    auto writer = f.Writer(Path(f.FileName));
+    auto writer = WithPassword(f.Writer(Path(f.FileName)));
+    if (f.EncryptHeader) Supports<IVazArchiveEncryptHeader>(*writer)->SetEncryptHeader(true);
     if (f.SingleFileSize == 0) {
       for (const char* name : {"a.txt", "empty.txt"}) writer->AddFile(name, Path("src/") + name);
       writer->AddDirectory("dir", Path("src/dir"), false, false);
@@ -332,7 +342,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     WriteText(std::string("upd/") + f.FileName, Damage.Bytes);
     bool compressed = false;
     {
-      auto updater = f.Updater(name);
+      auto updater = WithPassword(f.Updater(name));
       ReadBack(*updater, Damage, Report, "update archive", "uout");
       compressed = Attempt(Report, "update", [&] {
         updater->AddFile("new.txt", Path("src/a.txt"));
@@ -347,7 +357,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       if (ReadFile(name) != Damage.Bytes) Report.Fail("a failed update changed the archive");
       return;
     }
-    auto reader = f.Updater(name);
+    auto reader = WithPassword(f.Updater(name));
     bool found = false;
     Attempt(Report, "listing the updated archive", [&] {
       reader->ListFiles();
@@ -383,7 +393,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     for (const char* folder : {"case", "out", "uout", "unused"}) std::filesystem::remove_all(Path(folder));
     WriteText(std::string("case/") + f.FileName, Damage.Bytes);
     {
-      auto reader = f.Reader(Path("case/") + f.FileName);
+      auto reader = WithPassword(f.Reader(Path("case/") + f.FileName));
       ReadBack(*reader, Damage, Report, "decompress archive", "out");
       if (reader->ItemCount() > 0) ReadNestedStreams(*reader, Report);
     }
@@ -394,7 +404,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       return;
     }
     // A single-stream format holds one item; adding a second one is refused whatever the input.
-    auto updater = f.Updater(Path("case/") + f.FileName);
+    auto updater = WithPassword(f.Updater(Path("case/") + f.FileName));
     ReadBack(*updater, Damage, Report, "update archive", "uout");
   }
 
@@ -483,17 +493,28 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
 TEST_P(CorruptInput, GivesErrorsOnlyAndLeavesOnlyIntactItems) {
   MakeIntactArchive();
   ASSERT_FALSE(FIntact.empty());
+  if (GetParam().Password) {
+    auto reader = WithPassword(GetParam().Reader(Path(GetParam().FileName)));
+    reader->ListFiles();
+    for (int32_t i = 0; i < reader->ItemCount(); ++i) {
+      const TVazCompressionItem& item = reader->Items(i);
+      if (!item.Directory() && item.FileSize() > 0) {
+        EXPECT_TRUE(item.Encrypted()) << item.PackedName();
+      }
+    }
+  }
   const std::vector<TDamage> damages = Damages(FIntact);
   for (size_t next = 0; next < damages.size();) next = RunCasesFrom(damages, next) + 1;
 }
 
 // One row: the classes that write, read and update (none: void) the format.
 template <class TWriter, class TReader, class TUpdater = void>
-TCorruptFormat Row(const char* Name, const char* FileName, size_t SingleFileSize, bool ChecksData) {
+TCorruptFormat Row(const char* Name, const char* FileName, size_t SingleFileSize, bool ChecksData,
+                   const char* Password = nullptr, bool EncryptHeader = false) {
   TUpdaterFactory updater;
   if constexpr (!std::is_void_v<TUpdater>) updater = Factory<TUpdater, TVazUpdateArchive>();
-  return {Name, FileName, SingleFileSize, ChecksData, Factory<TWriter, TVazCompressArchive>(),
-          Factory<TReader, TVazDecompressArchive>(), std::move(updater)};
+  return {Name,     FileName, SingleFileSize, ChecksData, Factory<TWriter, TVazCompressArchive>(),
+          Factory<TReader, TVazDecompressArchive>(), std::move(updater), Password, EncryptHeader};
 }
 
 // Every format a compress class writes, except Swfc, for which the library has no writer.
@@ -502,6 +523,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row<TVaz7zCompressArchive, TVaz7zDecompressArchive, TVaz7zUpdateArchive>("SevenZip", "t.7z", 0, true),
         Row<TVazZipCompressArchive, TVazZipDecompressArchive, TVazZipUpdateArchive>("Zip", "t.zip", 0, true),
+        Row<TVaz7zCompressArchive, TVaz7zDecompressArchive, TVaz7zUpdateArchive>("EncryptedSevenZip", "t.7z", 0,
+                                                                                 true, "secret", true),
+        Row<TVazZipCompressArchive, TVazZipDecompressArchive, TVazZipUpdateArchive>("EncryptedZip", "t.zip", 0, true,
+                                                                                    "secret"),
         Row<TVazTarCompressArchive, TVazTarDecompressArchive, TVazTarUpdateArchive>("Tar", "t.tar", 0, false),
         Row<TVazWimCompressArchive, TVazWimDecompressArchive>("Wim", "t.wim", 0, true),
         Row<TVazGZipCompressArchive, TVazGZipDecompressArchive, TVazGZipUpdateArchive>("GZip", "a.txt.gz", 3000, true),
