@@ -77,6 +77,8 @@ if sys.argv[1].endswith('.zip'):
         for n in names:
             info = zipfile.ZipInfo('placeholder')
             info.filename = n  # as it is: the constructor would cut it at a NUL
+            if '\\' in n:
+                info.create_system = 0  # as if made on Windows
             z.writestr(info, 'x')
 else:
     with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
