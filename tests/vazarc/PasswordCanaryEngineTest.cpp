@@ -116,8 +116,8 @@ TEST_P(PasswordCanaryEngine, ErrorsAndFilesHoldNoPassword) {
     archive->ListFiles();
     archive->ExtractAll(Path("wrong-out"), true);
   }));
-  // Raised by zip; a 7z update (at the time of writing) stores an empty item instead, a fault of
-  // its own that is not this test's concern.
+  // Raised by zip. A 7z update stores an empty item for a file that was never there instead,
+  // a fault of its own, so only the message is checked here.
   Raises("missing input", [&] {
     auto archive = c.Update(arc);
     archive->SetPassword(Right.Text());
