@@ -102,8 +102,7 @@ void TVazCompressArchive::DiscardVolumeFiles() {
   FVolumeIndex = -1;
 }
 
-bool TVazCompressArchive::VolumeFileStep(TVazVolumeFileStep Step, const std::string& From,
-                                                 const std::string& To) {
+bool TVazCompressArchive::VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To) {
   switch (Step) {
     case TVazVolumeFileStep::vsKeepOld: return LinkFile(From, To);
     case TVazVolumeFileStep::vsMoveOldAside: return RenameFile(From, To);
@@ -157,7 +156,7 @@ std::string TVazCompressArchive::ReplaceVolumeFiles(std::vector<TVolumeReplaceme
   for (TVolumeReplacement& move : Moves) {
     if (move.Src.empty()) continue;
     if (!step(TVazVolumeFileStep::vsMoveIn, move.Src, move.Dest)) return fail();
-    move.Changed = true;
+    move.Changed = move.MovedIn = true;
   }
   for (TVolumeReplacement& move : Moves) {
     if (!move.Src.empty() || move.Kept.empty() || move.Changed) continue;
@@ -190,11 +189,10 @@ void TVazCompressArchive::UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves
       VolumeFileStep(TVazVolumeFileStep::vsRemove, move->Kept, std::string());
     }
     // A temporary volume moved in has no file of its name any more.
-    if (move->Changed && !move->Src.empty()) move->Volume->FTmpFileName.clear();
+    if (move->MovedIn) move->Volume->FTmpFileName.clear();
   }
   for (const std::string& folder : folders) VolumeFileStep(TVazVolumeFileStep::vsFlushDirectory, folder, std::string());
 }
-
 
 int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::string& FileName) {
   GuardNotCompressing();

@@ -1,7 +1,8 @@
 #pragma once
 // The branch for writing archives: collects files (by name or stream) and directories, names
 // them inside the archive, applies the duplicate policy, and refuses changes while writing.
-// Writing itself (Compress) is the bridge's.
+// Writing itself (Compress) is the bridge's; the moving of finished volume files over their
+// names, as one change that can be undone, is shared here by every class that writes.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -26,7 +27,6 @@ enum class TVazVolumeFileStep {
   vsRestore,         // undoing: a kept old volume moved back (From -> To)
   vsRemove,          // undoing or clearing up: a file removed (From)
 };
-
 
 enum TVazCompressionDuplicateCheck : uint8_t { dcNone, dcExisting, dcAll };
 enum TVazCompressionDuplicateAction : uint8_t { daOverwrite, daError, daSkip };
@@ -102,6 +102,8 @@ class TVazCompressArchive : public TVazCompressionArchive {
     bool Aside = false;
     // Dest no longer holds the old volume.
     bool Changed = false;
+    // Src was moved over Dest.
+    bool MovedIn = false;
   };
   // The moves as one change: every old volume keeps a second name, the new ones move in, the
   // surplus old ones go, their folders are flushed, and only then the second names go. ""

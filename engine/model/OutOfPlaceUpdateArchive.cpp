@@ -1,6 +1,7 @@
 #include "engine/model/OutOfPlaceUpdateArchive.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,12 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::CreateTmpVolumeStream(std:
                                                                               const std::string& Base) {
   if (Base.empty() || !CreatingAccess(TmpVolumeAccess())) return OpenTmpVolumeStream(FileName);
   // The free name was only looked for; another process may have taken it since.
-  if (std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName)) return stream;
-  return CreateFreshTmpFile(Base, FileName);
+  std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName);
+  if (!stream) stream = CreateFreshTmpFile(Base, FileName);
+  // The new archive is no more open to others than the one it replaces.
+  struct stat st {};
+  if (::stat(Base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(FileName.c_str(), st.st_mode & 0777);
+  return stream;
 }
 
 TStream* TVazOutOfPlaceUpdateArchive::ProvideTmpVolumeStream(int32_t Index) {

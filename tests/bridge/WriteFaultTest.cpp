@@ -23,6 +23,7 @@ struct TFaultPlan {
   int FailAt = 0;
   int Flushes = 0;       // of the temporary volumes
   int FolderFlushes = 0;
+  bool NoHardLinks = false;  // a file system that refuses second names for a file
   std::string Cause;  // the system's text of the fault made
   bool Strike(int Code) {
     if (++Count != FailAt) return false;
@@ -69,6 +70,10 @@ class TFaultyStepsArchive : public TVazFormatArchive<TVazSevenzipUpdateArchive, 
   bool VolumeFileStep(TVazVolumeFileStep Step, const std::string& From, const std::string& To) override {
     const bool undoing = Step == TVazVolumeFileStep::vsRestore || Step == TVazVolumeFileStep::vsRemove;
     if (Plan && Step == TVazVolumeFileStep::vsFlushDirectory) ++Plan->FolderFlushes;
+    if (Plan && Plan->NoHardLinks && Step == TVazVolumeFileStep::vsKeepOld) {
+      errno = EPERM;
+      return false;
+    }
     if (!undoing && Plan && Plan->Strike(EACCES)) return false;
     return TVazOutOfPlaceUpdateArchive::VolumeFileStep(Step, From, To);
   }
@@ -194,32 +199,38 @@ class WriteFault : public BridgeTest, public ::testing::WithParamInterface<TUpda
   }
 };
 
+// Also where the old volumes cannot have a second name and are moved aside instead.
 TEST_P(WriteFault, EveryWriteFlushAndMoveOfAnUpdateMayFail) {
   MakeOldArchive();
   WriteText("src/c.txt", Content(GetParam().CSize, 7));
   const auto old = Snapshot();
-
-  TFaultPlan good;
-  ASSERT_EQ(UpdateUnder(good), "");
-  ExpectNewArchive();
-  const int operations = good.Count;
-  // Every new volume reaches the disk before the old ones go, and so does their folder.
-  int volumes = 0;
-  for (const auto& [name, bytes] : Snapshot()) volumes += name.rfind("data.7z", 0) == 0;
-  EXPECT_EQ(good.Flushes, volumes);
-  EXPECT_EQ(good.FolderFlushes, 1);
-
-  for (int n = 1; n <= operations; ++n) {
-    SCOPED_TRACE("fault at operation " + std::to_string(n) + " of " + std::to_string(operations));
+  for (const bool noHardLinks : {false, true}) {
+    SCOPED_TRACE(noHardLinks ? "no hard links" : "hard links");
     Restore(old);
-    TFaultPlan plan;
-    plan.FailAt = n;
-    const std::string error = UpdateUnder(plan);
-    ASSERT_FALSE(plan.Cause.empty());
-    EXPECT_NE(error, "");
-    EXPECT_NE(error.find(plan.Cause), std::string::npos) << error;
-    EXPECT_EQ(Snapshot(), old);
-    ExpectOldArchiveAccepted();
+    TFaultPlan good;
+    good.NoHardLinks = noHardLinks;
+    ASSERT_EQ(UpdateUnder(good), "");
+    ExpectNewArchive();
+    const int operations = good.Count;
+    // Every new volume reaches the disk before the old ones go, and so does their folder.
+    int volumes = 0;
+    for (const auto& [name, bytes] : Snapshot()) volumes += name.rfind("data.7z", 0) == 0;
+    EXPECT_EQ(good.Flushes, volumes);
+    EXPECT_EQ(good.FolderFlushes, 1);
+
+    for (int n = 1; n <= operations; ++n) {
+      SCOPED_TRACE("fault at operation " + std::to_string(n) + " of " + std::to_string(operations));
+      Restore(old);
+      TFaultPlan plan;
+      plan.FailAt = n;
+      plan.NoHardLinks = noHardLinks;
+      const std::string error = UpdateUnder(plan);
+      ASSERT_FALSE(plan.Cause.empty());
+      EXPECT_NE(error, "");
+      EXPECT_NE(error.find(plan.Cause), std::string::npos) << error;
+      EXPECT_EQ(Snapshot(), old);
+      ExpectOldArchiveAccepted();
+    }
   }
 }
 

@@ -77,6 +77,17 @@ TEST_F(OutOfPlaceUpdateArchiveTest, AGivenTemporaryNameThatIsTakenIsRefused) {
   EXPECT_THROW(archive->OpenTmpVolumeStream(Path("v.tmp")), EFCreateError);
 }
 
+// An archive only its owner may read stays so after an update.
+TEST_F(OutOfPlaceUpdateArchiveTest, TheNewVolumeKeepsTheOldOnesPermissions) {
+  WriteText("data.vztu", "old");
+  std::filesystem::permissions(Path("data.vztu"), std::filesystem::perms(0600));
+  auto archive = Create("data.vztu");
+  archive->ProvideTmpVolumeStream(0)->WriteBuffer("new", 3);
+  archive->Compress();
+  EXPECT_EQ(ReadText("data.vztu"), "new");
+  EXPECT_EQ(std::filesystem::status(Path("data.vztu")).permissions(), std::filesystem::perms(0600));
+}
+
 TEST_F(OutOfPlaceUpdateArchiveTest, MaskedVolumesAreMadeOnDemand) {
   auto archive = Create("m.vztu.%.3d", true);
   ASSERT_NE(archive->ProvideTmpVolumeStream(1), nullptr);
