@@ -29,6 +29,7 @@ enum TVazExtractionRefusal : uint8_t {
   erControlCharacter,  // a byte 0x00-0x1F or 0x7F in the name
   erNoFileName,        // a file whose name ends in a folder ("a/", ".", "a/..")
   erLinkLeadsOutside,  // a symbolic link already on disk would take the target out of the folder
+  erNameTooLong,       // a component longer than NAME_MAX, or a target of PATH_MAX or more
 };
 inline constexpr char kVazHostOS[] = "Unix";
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "engine/model/CompressionArchive.h"
@@ -42,19 +43,26 @@ TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Director
   if (canonical == ".." || canonical.starts_with("../")) return erLeadsOutside;
   for (const char c : Name)
     if (IsControlByte(static_cast<unsigned char>(c))) return erControlCharacter;
-  if (!Directory) {
-    std::string_view last;
-    ForEachComponent(Name, [&](std::string_view part) { last = part; });
-    if (last.empty() || last == "." || last == "..") return erNoFileName;
-  }
+  std::string_view last;
+  bool tooLong = false;
+  ForEachComponent(Name, [&](std::string_view part) {
+    last = part;
+    tooLong = tooLong || part.size() > NAME_MAX;
+  });
+  if (!Directory && (last.empty() || last == "." || last == "..")) return erNoFileName;
+  // The system refuses such a name with ENAMETOOLONG, which would end the whole extraction.
+  if (tooLong) return erNameTooLong;
   return erNone;
 }
 
 namespace {
 
-// The target of a name ExtractionNameRefusal accepts.
+// The target of a name ExtractionNameRefusal accepts; empty when the system could not take
+// a path that long.
 std::string TargetBelow(const std::string& DestinationDir, std::string_view Name) {
-  return CanonicalPath(IncludeTrailingPathDelimiter(ExpandFileName(DestinationDir)) + CanonicalPath(Name));
+  std::string target = CanonicalPath(IncludeTrailingPathDelimiter(ExpandFileName(DestinationDir)) + CanonicalPath(Name));
+  if (target.size() >= PATH_MAX) target.clear();
+  return target;
 }
 
 }  // namespace
@@ -170,6 +178,7 @@ std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view
     case erControlCharacter: return "the name holds control characters";
     case erNoFileName: return "the name gives a folder, not a file";
     case erLinkLeadsOutside: return "a symbolic link leads outside " + folder;
+    case erNameTooLong: return "the name is too long for the file system";
   }
   return std::string();
 }
@@ -259,6 +268,10 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
     item.FExtractionRefusal = ExtractionNameRefusal(name, item.Directory());
     if (item.FExtractionRefusal != erNone) return false;
     target = TargetBelow(FDestinationDir, name);
+    if (target.empty()) {
+      item.FExtractionRefusal = erNameTooLong;
+      return false;
+    }
     FileName = target;
   }
   bool result = true;

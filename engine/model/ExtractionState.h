@@ -60,11 +60,13 @@ class TVazExtractionState {
 // a name holding a control character (0x00-0x1F, 0x7F) in any component, since such a name
 // cannot be shown or typed faithfully; and, for a file (Directory false), a name whose last
 // component is empty, "." or "..", which names a folder (a file "." would be the destination
-// itself). '\' is an ordinary character. Looks at the text alone.
+// itself); and a name with a component longer than NAME_MAX bytes. '\' is an ordinary
+// character. Looks at the text alone.
 TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory);
 
 // The target of packed name Name below DestinationDir, or empty when ExtractionNameRefusal
-// refuses it. DestinationDir may be relative (taken from the working folder).
+// refuses it or the target would be PATH_MAX bytes or longer (erNameTooLong). DestinationDir
+// may be relative (taken from the working folder).
 std::string ExtractionTargetName(const std::string& DestinationDir, const std::string& Name, bool Directory = false);
 
 // True when Target, a path below DestinationDir, would lead out of it on disk: some existing

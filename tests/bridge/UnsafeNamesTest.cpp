@@ -50,6 +50,9 @@ const std::vector<TStoredName> kStoredNames = {
     {"one\x01x", "tzs", erControlCharacter},
     {"del\x7fx", "tzs", erControlCharacter},
     {"nul\0x"s, "tz", erNone},  // the name ends at the NUL
+    {std::string(300, 'n'), "tzs", erNameTooLong},  // the system would refuse it, ending everything
+    {"d/" + std::string(300, 'n') + "/x", "tzs", erNameTooLong},
+    {"last.txt", "tzs", erNone},
 };
 
 std::string JsonString(const std::string& text) {
@@ -172,6 +175,7 @@ TEST_P(BadNames, NothingLandsOutsideAndEachRefusalIsReported) {
   EXPECT_EQ(ReadText("deep/out/fine.txt"), "x");
   EXPECT_EQ(ReadText("deep/out/a\\..\\x"), "x");
   EXPECT_EQ(ReadText("deep/out/b\\..\\..\\y"), "x");
+  EXPECT_EQ(ReadText("deep/out/last.txt"), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(

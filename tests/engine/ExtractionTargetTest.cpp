@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -59,6 +60,9 @@ TEST(ExtractionNameRefusal, RefusesWhatCannotBeAFileBelowTheDestination) {
       {"a/.", false, erNoFileName},
       {"a/..", false, erNoFileName},
       {"a/..", true, erNone},
+      {std::string(NAME_MAX, 'n'), false, erNone},
+      {"d/" + std::string(NAME_MAX + 1, 'n') + "/x", false, erNameTooLong},
+      {std::string(NAME_MAX + 1, 'n'), true, erNameTooLong},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(PrintableName(c.Name) + (c.Directory ? " (folder)" : " (file)"));
@@ -73,6 +77,12 @@ TEST(ExtractionNameRefusal, RefusesWhatCannotBeAFileBelowTheDestination) {
   EXPECT_EQ(ExtractionTargetName("/out", "a\\..\\x"), "/out/a\\..\\x");
   EXPECT_EQ(ExtractionTargetName("/out", "a/"), "");
   EXPECT_EQ(ExtractionTargetName("/out", "a/", true), "/out/a/");
+  // Each part fits, the whole does not.
+  std::string deep;
+  while (deep.size() < PATH_MAX) deep += std::string(200, 'p') + "/";
+  deep += "x";
+  EXPECT_EQ(ExtractionNameRefusal(deep, false), erNone);
+  EXPECT_EQ(ExtractionTargetName("/out", deep), "");
 }
 
 TEST(PrintableName, EscapesWhatWouldDriveTheTerminal) {
@@ -101,6 +111,7 @@ TEST(ExtractionRefusalText, NamesEachReason) {
   EXPECT_EQ(ExtractionRefusalText(erControlCharacter, "/out"), "the name holds control characters");
   EXPECT_EQ(ExtractionRefusalText(erNoFileName, "/out"), "the name gives a folder, not a file");
   EXPECT_EQ(ExtractionRefusalText(erLinkLeadsOutside, "/o\nut"), "a symbolic link leads outside /o\\nut");
+  EXPECT_EQ(ExtractionRefusalText(erNameTooLong, "/out"), "the name is too long for the file system");
 }
 
 // A destination "dest" with a real folder "sub", beside a folder "outside" it must not reach.
@@ -225,6 +236,7 @@ TEST_F(ExtractionLinkTargets, RefusedNamesAreNotedAndNeverReachTheHandler) {
       {"/x", false, erLeadsOutside},         {"a/../../x", false, erLeadsOutside},
       {"nl\nx", false, erControlCharacter},  {"esc\x1b" "x", true, erControlCharacter},
       {".", false, erNoFileName},            {"a/", false, erNoFileName},
+      {std::string(NAME_MAX + 1, 'n'), false, erNameTooLong},
   };
   for (const NameCase& c : cases) Archive->AddListed(c.Name, c.Directory ? faDirectory : 0);
   Archive->AddListed("good.txt");

@@ -53,9 +53,10 @@ class BadNames : public TVazarcTest {
 
 TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
   const std::string absolute = Path("abs.txt");
+  const std::string tooLong(300, 'n');
   const std::string names = "[\"good.txt\", \"../up.txt\", \"a/../../climbed.txt\", \"" + absolute +
                             "\", \".\", \"nl\\nvazarc: WARNING: forged\", \"esc\\u001b[31mred\", \"one\\u0001x\","
-                            " \"del\\u007fx\", \"a\\\\..\\\\x\"]";
+                            " \"del\\u007fx\", \"" + tooLong + "\", \"a\\\\..\\\\x\"]";
   for (const std::string archive : {"names.tar", "names.zip"}) {
     SCOPED_TRACE(archive);
     MakeArchive(archive, names);
@@ -72,10 +73,11 @@ TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
         "vazarc: WARNING: esc\\x1B[31mred: refused, the name holds control characters",
         "vazarc: WARNING: one\\x01x: refused, the name holds control characters",
         "vazarc: WARNING: del\\x7Fx: refused, the name holds control characters",
+        "vazarc: WARNING: " + tooLong + ": refused, the name is too long for the file system",
     };
     EXPECT_EQ(Lines(x.Err), expected);
     EXPECT_FALSE(HoldsControlBytes(x.Out)) << x.Out;
-    EXPECT_NE(x.Out.find("Items not extracted: 8"), std::string::npos) << x.Out;
+    EXPECT_NE(x.Out.find("Items not extracted: 9"), std::string::npos) << x.Out;
     EXPECT_EQ(TreeOf(Path("dest")), (std::vector<std::string>{"out/", "out/a\\..\\x", "out/good.txt"}));
     EXPECT_EQ(TreeOf(Dir), (std::vector<std::string>{"dest/", "dest/out/", "dest/out/a\\..\\x", "dest/out/good.txt",
                                                      "make.py", archive}));
