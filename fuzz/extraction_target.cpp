@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/model/ExtractionState.h"
@@ -44,7 +45,14 @@ void CheckRefusalReason(const std::string& name, bool directory, TVazExtractionR
   const bool outside = name.starts_with('/') || HasDotDotComponent(canonical);
   const std::string last = ExtractFileName(name);
   const bool noFileName = !directory && (last.empty() || last == "." || last == "..");
-  if (refusal == erNone) VAZ_FUZZ_CHECK(!control && !outside && !noFileName);
+  bool tooLong = false;
+  for (size_t start = 0; start <= name.size();) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    tooLong = tooLong || end - start > NAME_MAX;
+    start = end + 1;
+  }
+  if (refusal == erNone) VAZ_FUZZ_CHECK(!control && !outside && !noFileName && !tooLong);
+  if (refusal == erNameTooLong) VAZ_FUZZ_CHECK(tooLong);
   if (refusal == erControlCharacter) VAZ_FUZZ_CHECK(control);
   if (refusal == erLeadsOutside) VAZ_FUZZ_CHECK(outside);
   if (refusal == erNoFileName) VAZ_FUZZ_CHECK(noFileName);
@@ -74,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRefusalReason(name, directory, refusal);
   CheckPrintable(name);
   const std::string target = ExtractionTargetName(destination, name, directory);
-  VAZ_FUZZ_CHECK(target.empty() == (refusal != erNone));
-  if (target.empty()) return 0;
   const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(destination));
   const std::string inside = IncludeTrailingPathDelimiter(folder);
+  // An accepted name is still refused where the whole target is too long for the system.
+  if (refusal != erNone) VAZ_FUZZ_CHECK(target.empty());
+  if (refusal == erNone && target.empty()) VAZ_FUZZ_CHECK(inside.size() + CanonicalPath(name).size() + 1 >= PATH_MAX);
+  if (target.empty()) return 0;
   VAZ_FUZZ_CHECK(target.starts_with(inside) || (directory && target == folder));
   VAZ_FUZZ_CHECK(!HasDotDotComponent(target));
   VAZ_FUZZ_CHECK(CanonicalPath(target) == target);
