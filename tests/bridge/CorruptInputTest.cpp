@@ -175,12 +175,99 @@ bool Attempt(const TReport& Report, const std::string& What, const std::function
   return false;
 }
 
+// How long one case may take before it counts as hanging (generous: sanitizer builds are
+// several times slower than a plain build).
+constexpr int kCaseDeadlineMs = 60000;
+
+using TCaseRunner = std::function<void(size_t Index, const TReport& Report)>;
+
+[[noreturn]] void RunChild(const TCaseRunner& Run, size_t First, size_t Count, int Fd) {
+  const TReport report(Fd);
+  for (size_t i = First; i < Count; ++i) {
+    report.Line("C " + std::to_string(i));
+    Run(i, report);
+#if defined(__SANITIZE_ADDRESS__)
+    // After each case, so that a leak is told with the case that made it.
+    if (__lsan_do_recoverable_leak_check() != 0) report.Fail("memory leaked (see the sanitizer's report)");
+#endif
+  }
+  report.Line("D");
+  _exit(0);
+}
+
+// Runs the cases from First in a child; returns the index of the case that crashed or hung
+// (reported), or the count when all ran.
+size_t RunCasesFrom(const std::string& Label, const std::vector<std::string>& Names, const TCaseRunner& Run,
+                    size_t First) {
+  const size_t count = Names.size();
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return count;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    RunChild(Run, First, count, fds[1]);
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return count;
+  }
+  size_t current = First;
+  bool done = false, hung = false;
+  std::string pending;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      hung = true;
+      break;
+    }
+    char buffer[4096];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      const std::string line = pending.substr(0, end);
+      if (line.rfind("C ", 0) == 0) {
+        current = std::stoul(line.substr(2));
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
+      } else if (line.rfind("F ", 0) == 0) {
+        ADD_FAILURE() << Label << ", " << Names[current] << ": " << line.substr(2);
+      } else if (line == "D") {
+        done = true;
+      }
+    }
+  }
+  close(fds[0]);
+  if (hung) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (done && WIFEXITED(status) && WEXITSTATUS(status) == 0) return count;
+  if (hung)
+    ADD_FAILURE() << Label << ", " << Names[current] << ": no end after " << kCaseDeadlineMs << " ms";
+  else
+    ADD_FAILURE() << Label << ", " << Names[current] << ": the process ended "
+                  << (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                          : "with exit code " + std::to_string(WEXITSTATUS(status)));
+  return current;
+}
+
+// Every case, each child going on after the case that ended the one before.
+void RunIsolated(const std::string& Label, const std::vector<std::string>& Names, const TCaseRunner& Run) {
+  for (size_t next = 0; next < Names.size();) next = RunCasesFrom(Label, Names, Run, next) + 1;
+}
+
 class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCorruptFormat> {
  protected:
-  // How long one case may take before it counts as hanging (generous: sanitizer builds are
-  // several times slower than a plain build).
-  static constexpr int kCaseDeadlineMs = 60000;
-
   template <class A>
   std::unique_ptr<A> WithPassword(std::unique_ptr<A> Archive) const {
     if (GetParam().Password) Archive->SetPassword(GetParam().Password);
@@ -408,85 +495,6 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     ReadBack(*updater, Damage, Report, "update archive", "uout");
   }
 
-  [[noreturn]] void RunChild(const std::vector<TDamage>& Damages, size_t First, int Fd) {
-    const TReport report(Fd);
-    for (size_t i = First; i < Damages.size(); ++i) {
-      report.Line("C " + std::to_string(i));
-      RunCase(Damages[i], report);
-#if defined(__SANITIZE_ADDRESS__)
-      // After each case, so that a leak is told with the case that made it.
-      if (__lsan_do_recoverable_leak_check() != 0) report.Fail("memory leaked (see the sanitizer's report)");
-#endif
-    }
-    report.Line("D");
-    _exit(0);
-  }
-
-  // Runs the cases from First in a child; returns the index of the case that crashed or hung
-  // (reported), or Damages.size() when all ran.
-  size_t RunCasesFrom(const std::vector<TDamage>& Damages, size_t First) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      return Damages.size();
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(fds[0]);
-      RunChild(Damages, First, fds[1]);
-    }
-    close(fds[1]);
-    if (child < 0) {
-      close(fds[0]);
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      return Damages.size();
-    }
-    size_t current = First;
-    bool done = false, hung = false;
-    std::string pending;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{fds[0], POLLIN, 0};
-      const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) {
-        hung = true;
-        break;
-      }
-      char buffer[4096];
-      const ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-        const std::string line = pending.substr(0, end);
-        if (line.rfind("C ", 0) == 0) {
-          current = std::stoul(line.substr(2));
-          deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCaseDeadlineMs);
-        } else if (line.rfind("F ", 0) == 0) {
-          ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": " << line.substr(2);
-        } else if (line == "D") {
-          done = true;
-        }
-      }
-    }
-    close(fds[0]);
-    if (hung) kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (done && WIFEXITED(status) && WEXITSTATUS(status) == 0) return Damages.size();
-    if (hung)
-      ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": no end after " << kCaseDeadlineMs
-                    << " ms";
-    else
-      ADD_FAILURE() << GetParam().Name << ", " << Damages[current].Name << ": the process ended "
-                    << (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
-                                            : "with exit code " + std::to_string(WEXITSTATUS(status)));
-    return current;
-  }
-
   std::string FIntact;
 };
 
@@ -504,7 +512,9 @@ TEST_P(CorruptInput, GivesErrorsOnlyAndLeavesOnlyIntactItems) {
     }
   }
   const std::vector<TDamage> damages = Damages(FIntact);
-  for (size_t next = 0; next < damages.size();) next = RunCasesFrom(damages, next) + 1;
+  std::vector<std::string> names;
+  for (const TDamage& damage : damages) names.push_back(damage.Name);
+  RunIsolated(GetParam().Name, names, [&](size_t Index, const TReport& Report) { RunCase(damages[Index], Report); });
 }
 
 // One row: the classes that write, read and update (none: void) the format.
