@@ -549,6 +549,93 @@ INSTANTIATE_TEST_SUITE_P(
         Row<TVazXzCompressArchive, TCorruptXzReader>("TinyXz", "a.txt.xz", 40, true)),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A 7z archive over numbered volumes, one of them missing, cut, grown, emptied or replaced,
+// read by the decompress and the update class: errors only, and what is extracted is intact.
+// Extra volumes past the last one are not read.
+class CorruptVolumes : public BridgeTest {
+ protected:
+  static constexpr int64_t kVolumeSize = 16 * 1024;
+  static constexpr const char* kMask = "data.7z.%.3d";
+
+  static std::string VolumeName(int Number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data.7z.%03d", Number);
+    return name;
+  }
+
+  template <class A>
+  void ReadVolumes(bool Intact, const TReport& Report, const std::string& Who) {
+    std::filesystem::remove_all(Path("out"));
+    auto archive = ClassOf<A>().Create(Path(kMask), kVolumeSize, true);
+    const bool listed = Attempt(Report, Who + " list", [&] { archive->ListFiles(); });
+    const bool extracted = Attempt(Report, Who + " extract", [&] { archive->ExtractAll(Path("out"), true); });
+    for (const auto& [name, data] : FilesBelow("out")) {
+      int32_t item = -1;
+      for (int32_t i = 0; i < archive->ItemCount(); ++i)
+        if (archive->Items(i).PackedName() == name) item = i;
+      if (item < 0 || archive->Items(item).OperationSuccess() != osOK)
+        Report.Fail(Who + " extract left '" + name + "', which no intact item stands for");
+      else if (data != ReadFile(Path("src/") + name))
+        Report.Fail(Who + " extract wrote '" + name + "' with other data");
+    }
+    if (Intact && (!listed || !extracted || FilesBelow("out") != FilesBelow("src")))
+      Report.Fail(Who + " did not read back the whole archive");
+  }
+};
+
+TEST_F(CorruptVolumes, GiveErrorsOnlyAndLeaveOnlyIntactItems) {
+  WriteText("src/a.bin", Content(50000, 3));
+  WriteText("src/b.txt", Content(20000, 4));
+  {
+    auto archive = ClassOf<TVaz7zCompressArchive>().Create(Path(kMask), kVolumeSize, true);
+    // Stored, so that the items spread over several volumes.
+    Supports<IVazArchiveCompressionLevel>(*archive)->SetCompressionLevel(0);
+    archive->AddFile("a.bin", Path("src/a.bin"));
+    archive->AddFile("b.txt", Path("src/b.txt"));
+    archive->Compress();
+  }
+  std::vector<std::string> volumes;
+  for (int number = 1; Exists(VolumeName(number)); ++number) volumes.push_back(ReadFile(Path(VolumeName(number))));
+  ASSERT_GE(volumes.size(), 4u);
+  const int last = static_cast<int>(volumes.size());
+
+  struct TVolumeDamage {
+    std::string Name;
+    int Volume;  // the volume it changes
+    std::function<void(std::string& Bytes, bool& Present)> Change;
+    bool Harmless = false;
+  };
+  const std::vector<TVolumeDamage> damages{
+      {"intact", 1, [](std::string&, bool&) {}, true},
+      {"first missing", 1, [](std::string&, bool& Present) { Present = false; }},
+      {"second missing", 2, [](std::string&, bool& Present) { Present = false; }},
+      {"last missing", last, [](std::string&, bool& Present) { Present = false; }},
+      {"second cut", 2, [](std::string& Bytes, bool&) { Bytes.resize(1000); }},
+      {"second empty", 2, [](std::string& Bytes, bool&) { Bytes.clear(); }},
+      {"last cut", last, [](std::string& Bytes, bool&) { Bytes.resize(Bytes.size() / 2); }},
+      {"second grown", 2, [](std::string& Bytes, bool&) { Bytes += "grown by eight"; }},
+      {"third replaced", 3, [](std::string& Bytes, bool&) { Bytes = Content(Bytes.size(), 9); }},
+      {"one past the last", last + 1, [](std::string& Bytes, bool& Present) {
+         Bytes = "not a volume";
+         Present = true;
+       }, true},
+  };
+  std::vector<std::string> names;
+  for (const TVolumeDamage& damage : damages) names.push_back(damage.Name);
+  RunIsolated("7z volumes", names, [&](size_t Index, const TReport& Report) {
+    const TVolumeDamage& damage = damages[Index];
+    for (int number = 1; number <= last + 1; ++number) {
+      std::string bytes = number <= last ? volumes[static_cast<size_t>(number - 1)] : std::string();
+      bool present = number <= last;
+      if (number == damage.Volume) damage.Change(bytes, present);
+      std::filesystem::remove(Path(VolumeName(number)));
+      if (present) WriteText(VolumeName(number), bytes);
+    }
+    ReadVolumes<TVaz7zDecompressArchive>(damage.Harmless, Report, "decompress archive");
+    ReadVolumes<TVaz7zUpdateArchive>(damage.Harmless, Report, "update archive");
+  });
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace vaz
