@@ -365,7 +365,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
   // intact and holds plausible data. With the intact archive, every original comes out.
   template <class A>
   void ExtractItems(A& Archive, const TDamage& Damage, const TReport& Report, const std::string& Who,
-                    const std::string& Folder) {
+                    const std::string& Folder, int32_t Only = -1) {
     std::map<std::string, int32_t> itemOfTarget;
     std::set<int32_t> given;
     Archive.SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*&, bool&) {
@@ -374,7 +374,15 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       return true;
     });
     Archive.ClearOperationSuccess();
-    const bool extracted = Attempt(Report, Who + " extract", [&] { Archive.ExtractAll(Path(Folder), true); });
+    const bool extracted = Attempt(Report, Who + " extract", [&] {
+      if (Only < 0) {
+        Archive.ExtractAll(Path(Folder), true);
+        return;
+      }
+      Archive.UnselectAll();
+      Archive.Items(Only).SetSelected(true);
+      Archive.ExtractSelected(Path(Folder), true);
+    });
     Archive.SetOnExtract(nullptr);
     if (extracted) RequireOutcomes(Archive, given, Report, Who + " extract");
     if (!std::filesystem::exists(Path(Folder))) return;
@@ -404,8 +412,13 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       if (!extracted) Report.Fail(Who + " extract of the intact archive failed");
       const auto files = FilesBelow(Folder);
       const size_t single = GetParam().SingleFileSize;
-      if (single == 0 ? files != OriginalFiles()
-                      : files.size() != 1 || files.begin()->second != SingleFile(single))
+      std::map<std::string, std::string> expected = OriginalFiles();
+      if (Only >= 0) {
+        const TVazCompressionItem& item = Archive.Items(Only);
+        expected.clear();
+        if (!item.Directory()) expected[item.PackedName()] = OriginalFiles().at(item.PackedName());
+      }
+      if (single == 0 ? files != expected : files.size() != 1 || files.begin()->second != SingleFile(single))
         Report.Fail(Who + " extract of the intact archive did not give the original files");
     }
   }
@@ -418,6 +431,9 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       Report.Fail(Who + " could not list the intact archive");
     TestItems(Archive, Damage, Report, Who);
     ExtractItems(Archive, Damage, Report, Who, Folder);
+    // The last item alone: in a solid block the library decodes the ones before it unasked.
+    if (Archive.ItemCount() > 1)
+      ExtractItems(Archive, Damage, Report, Who + " (last item)", Folder + "-last", Archive.ItemCount() - 1);
   }
 
   // The update archive adds a file: either the new archive reads back with it, or the damaged
@@ -477,7 +493,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
 
   void RunCase(const TDamage& Damage, const TReport& Report) {
     const TCorruptFormat& f = GetParam();
-    for (const char* folder : {"case", "out", "uout", "unused"}) std::filesystem::remove_all(Path(folder));
+    for (const char* folder : {"case", "out", "uout", "out-last", "uout-last", "unused"}) std::filesystem::remove_all(Path(folder));
     WriteText(std::string("case/") + f.FileName, Damage.Bytes);
     {
       auto reader = WithPassword(f.Reader(Path("case/") + f.FileName));
