@@ -14,6 +14,16 @@
 
 namespace vaz {
 
+namespace {
+
+// The item's own file, opened and kept on the item; raises with the cause when it cannot be.
+void OpenItemData(TVazCompressionItem& item) {
+  if (!item.Stream() && !item.FileName().empty())
+    throw EFOpenError(FOpenErrorMessage(item.FileName(), DirectoryExists(item.FileName()) ? EISDIR : ENOENT));
+}
+
+}  // namespace
+
 TVazSevenzipUpdateCallback::TVazSevenzipUpdateCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
 
 HRESULT TVazSevenzipUpdateCallback::SetTotal(UInt64 total) {
@@ -31,9 +41,13 @@ HRESULT TVazSevenzipUpdateCallback::SetRatioInfo(const UInt64* inSize, const UIn
 HRESULT TVazSevenzipUpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps,
                                                       UInt32* indexInArchive) {
   return Guarded([&] {
-    const TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    TVazCompressionItem& item = CallbackItem(*FArchive, index);
     TVazCompressionItemProperties others = item.ModifiedProperties();
     const bool hasNewData = others.Contains(ipFileName) || others.Contains(ipStream);
+    // A file that could not be queried when it was added has no size, and the library never asks
+    // for the data of an empty item: unless it can be opened now, it would be stored as an empty
+    // file and the writing would report success.
+    if (hasNewData && item.Kind() != ikDirectory && !item.ValidProperties().Contains(ipFileSize)) OpenItemData(item);
     others.Exclude(ipFileName);
     others.Exclude(ipStream);
     if (newData) *newData = hasNewData ? 1 : 0;
@@ -89,8 +103,7 @@ HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 index, ISequentialInStream*
     // The item's file is opened now rather than at the first read: a file that went missing
     // since it was added must fail the writing, and the 7z handler stores an empty item for a
     // stream that fails only when read.
-    if (!item.Stream() && !item.FileName().empty())
-      throw EFOpenError(FOpenErrorMessage(item.FileName(), DirectoryExists(item.FileName()) ? EISDIR : ENOENT));
+    OpenItemData(item);
     TComPtr<ISequentialInStream> stream(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
     *inStream = stream.Detach();
   });

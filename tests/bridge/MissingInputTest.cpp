@@ -1,6 +1,6 @@
-// A file that vanished between AddFile and Compress: the writing fails with the cause and
-// leaves no archive (a new one) or the old one untouched (an update), instead of storing an empty
-// item as if all went well.
+// A file that vanished between AddFile and Compress, or was never there: the writing fails with
+// the cause and leaves no archive (a new one) or the old one untouched (an update), instead of
+// storing an empty item as if all went well.
 #include "BridgeTestSupport.h"
 
 #include "engine/bridge/SevenzipCompressArchive.h"
@@ -68,6 +68,26 @@ TEST_P(MissingInput, OldArchiveStaysAsItWas) {
   } catch (const Exception& e) {
     EXPECT_NE(e.Message().find("No such file or directory"), std::string::npos) << e.Message();
   }
+  archive.reset();
+  EXPECT_EQ(ReadFile(Path(c.Archive)), before);
+  EXPECT_TRUE(TmpFiles().empty());
+}
+
+// A file that was never there is added with its name only; the library asks for no data of an
+// item without a size, so the check must not wait for the data.
+TEST_P(MissingInput, FileThatNeverExistedFailsTheWriting) {
+  const MissingCase& c = GetParam();
+  WriteText("old.txt", "old");
+  {
+    auto first = c.Create(Path(c.Archive));
+    first->AddFile("old.txt", Path("old.txt"));
+    first->Compress();
+  }
+  const std::string before = ReadFile(Path(c.Archive));
+  auto archive = c.Update(Path(c.Archive));
+  archive->ListFiles();
+  archive->AddFile("never.txt", Path("never.txt"));
+  EXPECT_THROW(archive->Compress(), Exception);
   archive.reset();
   EXPECT_EQ(ReadFile(Path(c.Archive)), before);
   EXPECT_TRUE(TmpFiles().empty());
