@@ -26,7 +26,9 @@ std::string DisplayName(const TVazCompressionItem& item) {
 TListEntry EntryOf(const TVazCompressionItem& item) {
   const TVazCompressionItemProperties valid = item.ValidProperties();
   TListEntry e;
-  e.Path = DisplayName(item);
+  // A stored name may hold control characters: shown raw they would drive the terminal or forge
+  // lines of the technical listing.
+  e.Path = PrintableName(DisplayName(item));
   e.Folder = item.Directory();
   e.Size = item.FileSize();
   if (valid.Contains(ipPackedSize)) e.PackedSize = item.PackedSize();
