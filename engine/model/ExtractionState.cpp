@@ -60,7 +60,8 @@ namespace {
 // The target of a name ExtractionNameRefusal accepts; empty when the system could not take
 // a path that long.
 std::string TargetBelow(const std::string& DestinationDir, std::string_view Name) {
-  std::string target = CanonicalPath(IncludeTrailingPathDelimiter(ExpandFileName(DestinationDir)) + CanonicalPath(Name));
+  std::string target =
+      CanonicalPath(IncludeTrailingPathDelimiter(ExpandFileName(DestinationDir)) + CanonicalPath(Name));
   if (target.size() >= PATH_MAX) target.clear();
   return target;
 }
