@@ -37,7 +37,9 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 std::string StepFailure(TVazVolumeFileStep step, const std::string& from, const std::string& to, int code) {
   std::string what;
   switch (step) {
-    case TVazVolumeFileStep::vsKeepOld: what = "Cannot keep the old volume " + Quoted(from) + " as " + Quoted(to); break;
+    case TVazVolumeFileStep::vsKeepOld:
+      what = "Cannot keep the old volume " + Quoted(from) + " as " + Quoted(to);
+      break;
     case TVazVolumeFileStep::vsMoveOldAside:
       what = "Cannot move the old volume " + Quoted(from) + " aside to " + Quoted(to);
       break;

@@ -153,7 +153,8 @@ void TVazOutOfPlaceUpdateArchive::Compress() {
       moves.push_back({&volume, src, dest});
     } else if (src.empty() && dest.empty() && volume.FTmpStream && volume.FStream) {
       copies.push_back(&volume);
-    } else if (newVolumes > 0 && i >= newVolumes && src.empty() && !volume.FTmpStream && !dest.empty() && destClosable) {
+    } else if (newVolumes > 0 && i >= newVolumes && src.empty() && !volume.FTmpStream && !dest.empty() &&
+               destClosable) {
       moves.push_back({&volume, std::string(), dest});
     } else {
       allDone = false;
