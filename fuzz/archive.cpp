@@ -121,6 +121,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)item.PackedName().size();
     (void)item.FileSize();
   }
+  // The format byte's high part picks the way in: everything, every other item, or the items'
+  // nested streams, read through and seeked over (up to a few MiB in all).
+  const int mode = data[0] / kClassCount % 3;
+  if (mode == 2) {
+    std::vector<uint8_t> buffer(64 * 1024);
+    int64_t budget = 4 << 20;
+    for (int32_t i = 0; i < archive->ItemCount() && budget > 0; ++i) {
+      try {
+        std::unique_ptr<TStream> nested = archive->Items(i).NestedArchiveStream();
+        if (!nested) continue;
+        const int64_t nestedSize = nested->GetSize();
+        nested->Seek(nestedSize / 2, TSeekOrigin::soBeginning);
+        for (int32_t n; budget > 0 && (n = nested->Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;)
+          budget -= n;
+        nested->Seek(0, TSeekOrigin::soBeginning);
+        budget -= nested->Read(buffer.data(), 16);
+      } catch (const Exception& e) {
+        if (trace) std::fprintf(stderr, "nested stream of %d: %s\n", i, e.what());
+      }
+    }
+    return 0;
+  }
+  for (int32_t i = 0; i < archive->ItemCount(); ++i) archive->Items(i).SetSelected(i % 2 == 0);
   archive->SetOnExtract([](TVazCompressionArchive*, int32_t, std::string& fileName, TStream*& stream, bool& owns) {
     fileName.clear();
     stream = new TDiscardStream();
@@ -128,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   });
   try {
-    archive->ExtractAll(kDestination, false);
+    if (mode == 1)
+      archive->ExtractSelected(kDestination, false);
+    else
+      archive->ExtractAll(kDestination, false);
   } catch (const Exception& e) {
     if (trace) std::fprintf(stderr, "extraction: %s\n", e.what());
   }
