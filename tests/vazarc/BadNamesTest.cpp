@@ -87,6 +87,21 @@ TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
     EXPECT_EQ(t.ExitCode, 1) << t.Err;
     EXPECT_EQ(Lines(t.Err).size(), expected.size()) << t.Err;
     EXPECT_FALSE(HoldsControlBytes(t.Err + t.Out)) << t.Err;
+
+    // Listing shows the same names escaped: one "Path = " line per item, none forged.
+    for (const bool technical : {false, true}) {
+      std::vector<std::string> argv = {VazarcPath(), "l"};
+      if (technical) argv.push_back("-slt");
+      argv.push_back(archive);
+      const TRunResult l = RunProgram(argv, Dir);
+      EXPECT_EQ(l.ExitCode, 0) << l.Err;
+      EXPECT_FALSE(HoldsControlBytes(l.Out)) << l.Out;
+      EXPECT_NE(l.Out.find("esc\\x1B[31mred"), std::string::npos) << l.Out;
+      if (!technical) continue;
+      size_t paths = 0;
+      for (const std::string& line : Lines(l.Out)) paths += line.rfind("Path = ", 0) == 0;
+      EXPECT_EQ(paths, 1 + 11u) << l.Out;  // the archive's own line, then one per item
+    }
     fs::remove_all(Path("dest"));
     fs::remove(Path(archive));
   }
