@@ -116,15 +116,13 @@ TEST_P(PasswordCanaryEngine, ErrorsAndFilesHoldNoPassword) {
     archive->ListFiles();
     archive->ExtractAll(Path("wrong-out"), true);
   }));
-  // Raised by zip. A 7z update stores an empty item for a file that was never there instead,
-  // a fault of its own, so only the message is checked here.
-  Raises("missing input", [&] {
+  EXPECT_TRUE(Raises("missing input", [&] {
     auto archive = c.Update(arc);
     archive->SetPassword(Right.Text());
     archive->ListFiles();
     archive->AddFile("missing.txt", Path("src/missing.txt"));
     archive->Compress();
-  });
+  }));
   // A zip takes new items under another password without complaint; a 7z with encrypted names
   // cannot be opened.
   Raises("update with a wrong password", [&] {
