@@ -97,7 +97,8 @@ int64_t TVazSplitStream::Seek(int64_t Offset, TSeekOrigin Origin) {
       result += FVolumeMaxSize - FVolumePosition;
       FPosition = result;
       if (!SelectVolume(FVolumeIndex + 1)) {
-        FVolumePosition = FVolumeMaxSize;
+        // The volume's own stream goes there too: a read at the end must find nothing.
+        FVolumePosition = FVolume->Seek(FVolumeMaxSize, TSeekOrigin::soBeginning);
         break;
       }
     } else if (delta > 0) {

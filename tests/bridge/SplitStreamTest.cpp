@@ -145,6 +145,25 @@ TEST(SplitStream, SeekToBorderWithoutNextVolumeStaysInFirst) {
   EXPECT_EQ(s->Position(), 100);
 }
 
+// A reader that seeks to the very end of a row whose last volume is full reads nothing there,
+// and a seek back from the end reads the byte before it.
+TEST(SplitStream, ReadAtTheEndOfAFullLastVolumeGivesNothing) {
+  MemoryVolumes v;
+  v.Fill({100, 100});
+  v.Available = 2;
+  v.Volumes[1]->Memory()[99] = 9;
+  auto s = v.Stream();
+  uint8_t b = 0;
+  EXPECT_EQ(s->Seek(0, TSeekOrigin::soEnd), 200);
+  EXPECT_EQ(s->Read(&b, 1), 0);
+  EXPECT_EQ(s->Seek(200, TSeekOrigin::soBeginning), 200);
+  EXPECT_EQ(s->Read(&b, 1), 0);
+  EXPECT_EQ(s->Position(), 200);
+  EXPECT_EQ(s->Seek(-1, TSeekOrigin::soEnd), 199);
+  ASSERT_EQ(s->Read(&b, 1), 1);
+  EXPECT_EQ(b, 9);
+}
+
 TEST(SplitStream, SizeCountsUpToTheFirstEmptyVolumeAndRestoresPosition) {
   MemoryVolumes v;
   v.Fill({100, 100, 50, 0});
