@@ -18,8 +18,8 @@ using namespace vaz;
 namespace {
 
 constexpr int64_t kMaxSize = 4096;
-// SetSize below the last volume that holds bytes leaves the later volumes as they were
-// (reported; reproducer in fuzz/README.md). True fuzzes shrinking across volumes.
+// SetSize below the last volume that holds bytes leaves the later volumes as they were, as the
+// stream's own tests pin it (see fuzz/README.md). True fuzzes shrinking across volumes.
 constexpr bool kShrinkAcrossVolumes = false;
 
 // The writer's volumes are made on first request; the reader finds only those.
