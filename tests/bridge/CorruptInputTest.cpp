@@ -316,12 +316,15 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     return false;
   }
 
-  // An extraction that ended without an error found every item it gave a target intact: none
-  // may be left without an outcome. (An item whose name gives no target is skipped unasked.)
+  // An extraction that ended without an error found every file item it gave a target intact:
+  // none may be left without an outcome. (An item whose name gives no target is skipped
+  // unasked; a directory exists once its target is made, and the library may skip one it gets
+  // no stream for, as the wim handler does with the folder it adds for orphaned data.)
   template <class A>
   void RequireOutcomes(A& Archive, const std::set<int32_t>& Given, const TReport& Report, const std::string& What) {
     for (int32_t i : Given)
-      if (i >= 0 && i < Archive.ItemCount() && Archive.Items(i).OperationSuccess() != osOK)
+      if (i >= 0 && i < Archive.ItemCount() && !Archive.Items(i).Directory() &&
+          Archive.Items(i).OperationSuccess() != osOK)
         Report.Fail(What + " ended without an error, yet item " + std::to_string(i) + " has the outcome " +
                     std::to_string(Archive.Items(i).OperationSuccess()));
   }
