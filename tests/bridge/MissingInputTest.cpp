@@ -28,7 +28,37 @@ MissingCase Case(const char* name, const char* archive) {
                      }};
 }
 
-class MissingInput : public BridgeTest, public ::testing::WithParamInterface<MissingCase> {};
+class MissingInput : public BridgeTest, public ::testing::WithParamInterface<MissingCase> {
+ protected:
+  // An archive of one file, and its bytes.
+  std::string MakeOldArchive() {
+    WriteText("old.txt", "old");
+    auto first = GetParam().Create(Path(GetParam().Archive));
+    first->AddFile("old.txt", Path("old.txt"));
+    first->Compress();
+    return ReadFile(Path(GetParam().Archive));
+  }
+  // Name is added to the archive and then removed from the disk (if it was there at all).
+  void ExpectUpdateKeepsTheOldArchive(const std::string& Name, const std::string& Before) {
+    auto archive = GetParam().Update(Path(GetParam().Archive));
+    archive->ListFiles();
+    archive->AddFile(Name, Path(Name));
+    std::filesystem::remove(Path(Name));
+    ExpectMissingFileError(*archive);
+    archive.reset();
+    EXPECT_EQ(ReadFile(Path(GetParam().Archive)), Before);
+    EXPECT_TRUE(TmpFiles().empty());
+  }
+  template <class A>
+  static void ExpectMissingFileError(A& Archive) {
+    try {
+      Archive.Compress();
+      FAIL() << "a missing input was stored";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("No such file or directory"), std::string::npos) << e.Message();
+    }
+  }
+};
 
 TEST_P(MissingInput, NewArchiveIsNotWritten) {
   const MissingCase& c = GetParam();
@@ -38,59 +68,22 @@ TEST_P(MissingInput, NewArchiveIsNotWritten) {
   archive->AddFile("here.txt", Path("here.txt"));
   archive->AddFile("gone.txt", Path("gone.txt"));
   std::filesystem::remove(Path("gone.txt"));
-  try {
-    archive->Compress();
-    FAIL() << "a missing input was stored";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message().find("No such file or directory"), std::string::npos) << e.Message();
-  }
+  ExpectMissingFileError(*archive);
   archive.reset();
   EXPECT_FALSE(Exists(c.Archive));
 }
 
 TEST_P(MissingInput, OldArchiveStaysAsItWas) {
-  const MissingCase& c = GetParam();
-  WriteText("old.txt", "old");
-  {
-    auto first = c.Create(Path(c.Archive));
-    first->AddFile("old.txt", Path("old.txt"));
-    first->Compress();
-  }
-  const std::string before = ReadFile(Path(c.Archive));
+  const std::string before = MakeOldArchive();
   WriteText("gone.txt", "soon gone");
-  auto archive = c.Update(Path(c.Archive));
-  archive->ListFiles();
-  archive->AddFile("gone.txt", Path("gone.txt"));
-  std::filesystem::remove(Path("gone.txt"));
-  try {
-    archive->Compress();
-    FAIL() << "a missing input was stored";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message().find("No such file or directory"), std::string::npos) << e.Message();
-  }
-  archive.reset();
-  EXPECT_EQ(ReadFile(Path(c.Archive)), before);
-  EXPECT_TRUE(TmpFiles().empty());
+  ExpectUpdateKeepsTheOldArchive("gone.txt", before);
 }
 
-// A file that was never there is added with its name only; the library asks for no data of an
-// item without a size, so the check must not wait for the data.
+// Added with its name only; the library asks no data of an item without a size, so the check
+// must not wait for the data.
 TEST_P(MissingInput, FileThatNeverExistedFailsTheWriting) {
-  const MissingCase& c = GetParam();
-  WriteText("old.txt", "old");
-  {
-    auto first = c.Create(Path(c.Archive));
-    first->AddFile("old.txt", Path("old.txt"));
-    first->Compress();
-  }
-  const std::string before = ReadFile(Path(c.Archive));
-  auto archive = c.Update(Path(c.Archive));
-  archive->ListFiles();
-  archive->AddFile("never.txt", Path("never.txt"));
-  EXPECT_THROW(archive->Compress(), Exception);
-  archive.reset();
-  EXPECT_EQ(ReadFile(Path(c.Archive)), before);
-  EXPECT_TRUE(TmpFiles().empty());
+  const std::string before = MakeOldArchive();
+  ExpectUpdateKeepsTheOldArchive("never.txt", before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MissingInput,

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "BridgeTestSupport.h"
+#include "NamedEntriesScript.h"
 
 #include "engine/bridge/SevenzipDecompressArchive.h"
 #include "engine/bridge/SevenzipUpdateArchive.h"
@@ -72,25 +73,6 @@ std::string JsonString(const std::string& text) {
 
 // Writes argv[1] (tar or zip by its extension) with one entry per name of the JSON list in
 // argv[2], each holding "x".
-constexpr char kMakeScript[] = R"(
-import io, json, sys, tarfile, zipfile
-names = json.load(open(sys.argv[2]))
-if sys.argv[1].endswith('.zip'):
-    with zipfile.ZipFile(sys.argv[1], 'w') as z:
-        for n in names:
-            info = zipfile.ZipInfo('placeholder')
-            info.filename = n  # as it is: the constructor would cut it at a NUL
-            if '\\' in n:
-                info.create_system = 0  # as if made on Windows
-            z.writestr(info, 'x')
-else:
-    with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
-        for n in names:
-            info = tarfile.TarInfo(n)
-            info.size = 1
-            t.addfile(info, io.BytesIO(b'x'))
-)";
-
 struct TFormatCase {
   const char* Label;
   char Code;
@@ -117,7 +99,7 @@ class BadNames : public BridgeTest, public ::testing::WithParamInterface<TFormat
       std::string json = "[";
       for (const TStoredName& row : rows) json += (json.size() > 1 ? "," : "") + JsonString(row.Name);
       WriteText("names.json", json + "]");
-      WriteText("make.py", kMakeScript);
+      WriteText("make.py", kNamedEntriesScript);
       const TCommandResult made =
           RunCommand("python3 " + Quote(Path("make.py")) + " " + Quote(archive) + " " + Quote(Path("names.json")));
       ASSERT_EQ(made.ExitCode, 0) << made.Output;

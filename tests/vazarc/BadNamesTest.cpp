@@ -5,29 +5,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "NamedEntriesScript.h"
 #include "VazarcHarness.h"
 
 namespace vaz::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes sys.argv[1] (tar or zip by its extension); the names come as JSON-escaped text in
-// sys.argv[2], each entry holds "x".
-constexpr char kMakeScript[] = R"(
-import io, json, sys, tarfile, zipfile
-names = json.loads(sys.argv[2])
-if sys.argv[1].endswith('.zip'):
-    with zipfile.ZipFile(sys.argv[1], 'w') as z:
-        for n in names:
-            z.writestr(n, 'x')
-else:
-    with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
-        for n in names:
-            info = tarfile.TarInfo(n)
-            info.size = 1
-            t.addfile(info, io.BytesIO(b'x'))
-)";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,8 +29,9 @@ bool HoldsControlBytes(const std::string& text) {
 class BadNames : public TVazarcTest {
  protected:
   void MakeArchive(const std::string& archive, const std::string& jsonNames) {
-    WriteText("make.py", kMakeScript);
-    const TRunResult made = RunProgram({"python3", "make.py", archive, jsonNames}, Dir);
+    WriteText("make.py", kNamedEntriesScript);
+    WriteText("names.json", jsonNames);
+    const TRunResult made = RunProgram({"python3", "make.py", archive, "names.json"}, Dir);
     ASSERT_EQ(made.ExitCode, 0) << made.Err;
   }
 };
@@ -80,7 +65,7 @@ TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
     EXPECT_NE(x.Out.find("Items not extracted: 9"), std::string::npos) << x.Out;
     EXPECT_EQ(TreeOf(Path("dest")), (std::vector<std::string>{"out/", "out/a\\..\\x", "out/good.txt"}));
     EXPECT_EQ(TreeOf(Dir), (std::vector<std::string>{"dest/", "dest/out/", "dest/out/a\\..\\x", "dest/out/good.txt",
-                                                     "make.py", archive}));
+                                                     "make.py", "names.json", archive}));
 
     // Testing reports the same names the same way, and writes nothing.
     const TRunResult t = RunProgram({VazarcPath(), "t", archive}, Dir);
