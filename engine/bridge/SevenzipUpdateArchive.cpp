@@ -12,6 +12,8 @@
 #include "platform/CaseFold.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileUtils.h"
+#include "sevenzip/PropIds.h"
+#include "sevenzip/Values.h"
 
 namespace vaz {
 
@@ -57,6 +59,13 @@ void TVazSevenzipUpdateArchive::ExtractAll(const std::string& ADestinationDir, b
   TVazOutOfPlaceUpdateArchive::ExtractAll(ADestinationDir, AAutoCreateSubDir);
 }
 
+bool TVazSevenzipUpdateArchive::OpenedWithErrors() {
+  if (!FOpened || !FInArchive) return false;
+  TPropVariant flags;
+  return FInArchive->GetArchiveProperty(kpidErrorFlags, flags.Put()) == S_OK && flags.Type() == VT_UI4 &&
+         flags.Value().ulVal != 0;
+}
+
 void TVazSevenzipUpdateArchive::CloseInArchive() {
   if (!FOpened) return;
   // The old volumes are about to be replaced and their streams freed; the handler must not
@@ -82,7 +91,13 @@ void TVazSevenzipUpdateArchive::Compress() {
       callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
       FReplaceVolumes = true;
       writing = true;
-      CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+      const HRESULT updated = handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get());
+      // The library answers "not implemented" when the archive it read had errors; said so, the
+      // user learns what is wrong with the archive rather than with the program.
+      if (updated == E_NOTIMPL && OpenedWithErrors())
+        throw EOleException(updated, "The archive has errors and cannot be updated (" +
+                                         SevenzipResultMessage(updated) + ")");
+      CheckSevenzipCall(updated);
     } catch (...) {
       // Nothing is replaced and no temporary volume survives: the old archive stays as it was.
       // Before the library was called no temporary volume was made, and none is touched.

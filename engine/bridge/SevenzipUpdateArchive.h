@@ -46,6 +46,8 @@ class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   std::unique_ptr<TVazDynamicSplitStream> ArchiveTmpVolumeStream();
   // Closes an opened handler, so that it holds nothing of the volumes being replaced.
   void CloseInArchive();
+  // Whether the handler found errors in the archive it opened (which it then will not update).
+  bool OpenedWithErrors();
   // Drops one item, and its entry in the name index.
   void DropItem(int32_t Index);
   void DropItemsBelow(const std::string& DirectoryName);

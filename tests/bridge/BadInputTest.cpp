@@ -4,6 +4,7 @@
 #include "engine/bridge/SevenzipDecompressArchive.h"
 #include "engine/bridge/SevenzipUpdateArchive.h"
 #include "engine/model/Errors.h"
+#include "platform/Errors.h"
 
 namespace vaz::test {
 namespace {
@@ -51,6 +52,28 @@ TEST_F(BridgeTest, GarbageIsNotThisFormat) {
   } catch (const EVazCompressionFalse& e) {
     EXPECT_EQ(e.Message(), "Sevenzip: Error result (00000001) \"S_FALSE\"");
   }
+}
+
+// The library reads a zip cut short with an error noted and then will not update it.
+TEST_F(BridgeTest, ArchiveWithErrorsIsNotUpdatedAndSaysWhy) {
+  WriteText("src/a.txt", BridgeTest::Content(50000, 2));
+  ASSERT_EQ(Peer("a -tzip full.zip src/a.txt").ExitCode, 0);
+  std::string bytes = ReadFile(Path("full.zip"));
+  bytes.resize(bytes.size() - 30);
+  WriteText("cut.zip", bytes);
+  WriteText("new.txt", "new");
+  auto updater = Open<TVazZipUpdateArchive>(Path("cut.zip"));
+  updater->ListFiles();
+  updater->AddFile("new.txt", Path("new.txt"));
+  try {
+    updater->Compress();
+    FAIL() << "updated";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message(), "The archive has errors and cannot be updated (Not implemented)");
+  }
+  updater.reset();
+  EXPECT_EQ(ReadFile(Path("cut.zip")), bytes);
+  EXPECT_TRUE(TmpFiles().empty());
 }
 
 TEST_F(BridgeTest, MissingArchiveFileIsAnError) {
