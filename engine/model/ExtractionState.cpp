@@ -16,7 +16,6 @@ namespace vaz {
 
 void TVazExtractionState::GuardNotDecompressing() const {
   if (FDecompressing.load()) throw EVazCompressionError("Operation is not supported while decompressing");
-  FLinkFreeFolder.clear();
 }
 
 namespace {

@@ -46,13 +46,11 @@ class TVazExtractionState {
   std::atomic<bool> FListing{false};
   std::string FDestinationDir;
   int32_t FExtractingAllIndex = -1;
-
- private:
   // The folder below the destination that the running extraction last found free of links:
   // items come folder by folder, and the engine makes no links, so the next item there needs
-  // a look at its own name only. Forgotten when the next operation starts (the disk may have
-  // changed in between).
-  mutable std::string FLinkFreeFolder;
+  // a look at its own name only. Forgotten when the extraction ends (the disk may change
+  // before the next one).
+  std::string FLinkFreeFolder;
 };
 
 // Why packed name Name gets no target below a destination folder; erNone when it gets one.
