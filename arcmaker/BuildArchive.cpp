@@ -1,13 +1,13 @@
 // The window's archive job: a folder or a file into one archive whose type follows from the
 // target name; ".tar.x" and ".t?z?" targets are made as a tar first, then the tar compressed.
 #include "arcmaker/Unit1.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/FormatRegistry.h"
-#include "engine/model/UpdateArchive.h"
-#include "platform/CaseFold.h"
-#include "platform/DirWalk.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/UpdateArchive.h>
+#include <vazarchive/platform/CaseFold.h>
+#include "DirWalk.h"
+#include "FileAttributes.h"
+#include "FileUtils.h"
 
 namespace vaz {
 

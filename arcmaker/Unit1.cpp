@@ -11,7 +11,7 @@
 
 #include "arcmaker/FileChooser.h"
 #include "arcmaker/FormEvents.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 #include "ui_Unit1.h"
 
 namespace vaz {

@@ -1,6 +1,6 @@
-#include "platform/FileAttributes.h"
+#include "FileAttributes.h"
 
-#include "platform/PosixIo.h"
+#include "PosixIo.h"
 
 #include <cerrno>
 #include <fcntl.h>

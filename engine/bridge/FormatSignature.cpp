@@ -1,13 +1,13 @@
-#include "engine/bridge/FormatSignature.h"
+#include "FormatSignature.h"
 
 #include <cstring>
 
-#include "engine/bridge/ItemPropertyReaders.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/Library.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "ItemPropertyReaders.h"
+#include "ResultCheck.h"
+#include <vazarchive/model/Errors.h>
+#include "Library.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -1,4 +1,6 @@
-#include "engine/model/Errors.h"
+#include "SafeCall.h"
+
+#include <vazarchive/model/Errors.h>
 
 #include <cerrno>
 #include <new>

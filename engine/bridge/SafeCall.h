@@ -5,9 +5,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/model/Errors.h"
+#include "Types.h"
 
 namespace vaz {
+
+// The result code for an exception caught at the library border. Never throws.
+// A file-stream error maps to its errno code only when its message ends with the system text
+// of the errno still current at the catch; the message then proves which error it reports.
+HRESULT SafeCallException(const std::exception_ptr& error) noexcept;
 
 // body returns void (S_OK when it ends normally) or an HRESULT of its own (for success codes
 // such as S_FALSE). mapException turns a caught exception into the code.

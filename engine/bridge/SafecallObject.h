@@ -25,8 +25,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/model/SafeCall.h"
-#include "sevenzip/Interfaces.h"
+#include "SafeCall.h"
+#include "Interfaces.h"
 
 namespace vaz {
 

@@ -1,13 +1,13 @@
-#include "engine/bridge/SevenzipReading.h"
+#include "SevenzipReading.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/bridge/ItemLoader.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/bridge/SettingsTransfer.h"
-#include "engine/bridge/SevenzipExtractCallback.h"
-#include "engine/bridge/SevenzipOpenCallback.h"
+#include "ItemLoader.h"
+#include "ResultCheck.h"
+#include "SettingsTransfer.h"
+#include "SevenzipExtractCallback.h"
+#include "SevenzipOpenCallback.h"
 
 namespace vaz {
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/bridge/SplitStream.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/CompressionArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include "SevenzipHandler.h"
+#include "SplitStream.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/CompressionArchive.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
 
 namespace vaz {
 
@@ -42,7 +43,7 @@ struct TVazSevenzipReading {
     TFlag listing(Archive.FListing);
     Archive.ClearItems();
     Archive.OpenInArchive();
-    ListSevenzipArchive(Archive, Archive.InArchive().Get(),
+    ListSevenzipArchive(Archive, SevenzipInArchive(Archive).Get(),
                         [&](std::unique_ptr<TVazCompressionItem> Item) { Archive.AppendToItemList(std::move(Item)); });
   }
 
@@ -65,7 +66,7 @@ struct TVazSevenzipReading {
     };
     try {
       Archive.OpenInArchive();
-      ExtractSevenzipItems(Archive, Archive.InArchive().Get(), All);
+      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), All);
     } catch (...) {
       close();
       throw;

@@ -6,6 +6,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/ItemPropertyReaders.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp
+  bridge/SafeCall.cpp
   bridge/SettingsTransfer.cpp
   bridge/SevenzipCompressArchive.cpp
   bridge/SevenzipDecompressArchive.cpp

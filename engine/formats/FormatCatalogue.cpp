@@ -1,10 +1,14 @@
-#include "engine/formats/FormatCatalogue.h"
+#include <vazarchive/formats/FormatCatalogue.h>
 
-#include "platform/CaseFold.h"
-#include "platform/WildCard.h"
+#include "FormatTable.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "WildCard.h"
 
 namespace vaz {
 
+namespace {
+
+// The class-level facts of a format row, written into a descriptor.
 void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format) {
   Class.ArchiveName = Format.Name;
   Class.ArchiveExtensions = Format.Masks;
@@ -13,6 +17,8 @@ void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format) 
   Class.MultipleItemContainer = Format.MultipleItems;
   Class.ArchiveCLSID = Format.ClassId();
 }
+
+}  // namespace
 
 #define VAZ_DEFINE_FORMAT_CLASS(Id, Kind)                                                   \
   VAZ_DEFINE_ARCHIVE_CLASS(TVaz##Id##Kind##Archive, TVazSevenzip##Kind##Archive,           \
@@ -31,6 +37,15 @@ void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Formats) {
   VAZ_COMPRESS_CLASSES(VAZ_REGISTER_COMPRESS_CLASS)
   VAZ_DECOMPRESS_CLASSES(VAZ_REGISTER_DECOMPRESS_CLASS)
   VAZ_UPDATE_CLASSES(VAZ_REGISTER_UPDATE_CLASS)
+}
+
+TVazCompressionArchiveFormats& GetFormatRegistry() {
+  struct TBuiltinFormats : TVazCompressionArchiveFormats {
+    TBuiltinFormats() { RegisterBuiltinFormats(*this); }
+  };
+  // Built once even when the first lookups race; freed at exit.
+  static TBuiltinFormats registry;
+  return registry;
 }
 
 namespace {

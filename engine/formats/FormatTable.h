@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/Guid.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/platform/Guid.h>
+#include "Interfaces.h"
 
 namespace vaz {
 

@@ -1,4 +1,4 @@
-#include "engine/model/ExtractionState.h"
+#include <vazarchive/model/ExtractionState.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <climits>
 #include <vector>
 
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/Errors.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/Errors.h>
+#include "FileUtils.h"
 
 namespace vaz {
 

@@ -1,12 +1,12 @@
-#include "engine/model/FormatRegistry.h"
+#include <vazarchive/model/FormatRegistry.h>
 
 #include <algorithm>
 
-#include "engine/model/CompressArchive.h"
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/UpdateArchive.h"
-#include "platform/Errors.h"
-#include "platform/WildCard.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/UpdateArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "WildCard.h"
 
 namespace vaz {
 
@@ -53,8 +53,6 @@ void RemoveFirst(std::vector<Ref>& list, const TVazArchiveClassInfo* info) {
 }
 
 }  // namespace
-
-TVazCompressionArchiveFormats::TVazCompressionArchiveFormats() { RegisterBuiltinFormats(*this); }
 
 // An update archive is also a compress archive, so the update test comes first.
 void TVazCompressionArchiveFormats::RegisterFormat(TVazCompressionArchiveClass AClass) {
@@ -107,12 +105,6 @@ TVazDecompressArchiveClass TVazCompressionArchiveFormats::DecompressFormatAt(int
 }
 TVazUpdateArchiveClass TVazCompressionArchiveFormats::UpdateFormatAt(int32_t Index) const {
   return At(FUpdateFormats, Index);
-}
-
-TVazCompressionArchiveFormats& GetFormatRegistry() {
-  // Built once even when the first lookups race; freed at exit.
-  static TVazCompressionArchiveFormats registry;
-  return registry;
 }
 
 }  // namespace vaz

@@ -5,7 +5,6 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/CompressionItem.cpp
   model/ConcreteItems.cpp
   model/DecompressArchive.cpp
-  model/Errors.cpp
   model/ExtractionState.cpp
   model/FormatRegistry.cpp
   model/ItemPathOps.cpp

@@ -1,23 +1,23 @@
 #pragma once
 // The whole public engine in one include: the archive model and registry, the 7-Zip archive
 // classes and the format classes with their option interfaces.
-#include "engine/model/ArchiveClass.h"
-#include "engine/model/ArchiveEvents.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/CompressionItem.h"
-#include "engine/model/ConcreteItems.h"
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/Errors.h"
-#include "engine/model/FormatRegistry.h"
-#include "engine/model/ItemProperties.h"
-#include "engine/model/OutOfPlaceUpdateArchive.h"
-#include "engine/model/UpdateArchive.h"
-#include "engine/model/Volume.h"
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/model/ArchiveEvents.h>
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/CompressionItem.h>
+#include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
+#include <vazarchive/model/UpdateArchive.h>
+#include <vazarchive/model/Volume.h>
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/formats/OptionInterfaces.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/OptionInterfaces.h>

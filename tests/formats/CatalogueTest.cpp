@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/VazCompression.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
-#include "sevenzip/Library.h"
+#include <vazarchive/VazCompression.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
+#include "Library.h"
+#include "FormatTable.h"
 
 namespace vaz {
 namespace {
@@ -24,6 +25,7 @@ std::vector<const TVazArchiveClassInfo*> AllClasses(const TVazCompressionArchive
 
 TEST(Catalogue, ClassesOfOneFormatShareItsFacts) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   std::map<std::string, const TVazArchiveClassInfo*> byFormat;  // by short name
   for (const TVazArchiveClassInfo* c : AllClasses(registry)) {
     SCOPED_TRACE(c->ClassName);
@@ -62,6 +64,7 @@ TEST(Catalogue, FactsThatSetFormatsApart) {
       {"TVazCramFSDecompressArchive", "CramFS archive", "*.cramfs", "", 0xD3, true},
   };
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   std::map<std::string, const TVazArchiveClassInfo*> byName;
   for (const TVazArchiveClassInfo* c : AllClasses(registry)) byName[c->ClassName] = c;
   for (const TFact& f : facts) {
@@ -84,6 +87,7 @@ TEST(Catalogue, FactsThatSetFormatsApart) {
 
 TEST(Catalogue, EachClassDerivesFromItsSevenzipBase) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i)
     EXPECT_EQ(registry.CompressFormatAt(i)->Parent, &TVazSevenzipCompressArchive::StaticClassInfo());
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)
@@ -96,6 +100,7 @@ TEST(Catalogue, EachClassDerivesFromItsSevenzipBase) {
 TEST(Catalogue, EveryClassIdNamesAHandlerOfTheLibrary) {
   ASSERT_TRUE(LoadSevenzipLibrary()) << SevenzipLoadError();
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   auto creates = [](const TGUID& classId, const TGUID& iid) {
     void* object = nullptr;
     HRESULT hr = SevenzipFunctions().CreateObject(&classId, &iid, &object);

@@ -4,10 +4,12 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/formats/FormatCatalogue.h"
-#include "platform/WildCard.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include "WildCard.h"
+#include "FormatTable.h"
 
 namespace vaz {
 namespace {
@@ -110,6 +112,7 @@ const TLookupCase LookupCases[] = {
 
 TEST(RegistryLookup, FindsTheBuiltInClassesInSearchOrder) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   for (const TLookupCase& c : LookupCases) {
     SCOPED_TRACE(c.FileName);
     EXPECT_EQ(FindAll(registry, c.Kind, c.FileName), c.Expected);
@@ -119,6 +122,7 @@ TEST(RegistryLookup, FindsTheBuiltInClassesInSearchOrder) {
 
 TEST(RegistryLookup, RegistersEightCompressFortyFourDecompressSixUpdateClassesInOrder) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   const std::vector<std::string> compress = {
       "TVazZipCompressArchive", "TVazBZ2CompressArchive", "TVaz7zCompressArchive",   "TVazTarCompressArchive",
       "TVazGZipCompressArchive", "TVazXzCompressArchive", "TVazSwfcCompressArchive", "TVazWimCompressArchive"};
@@ -142,6 +146,7 @@ TEST(RegistryLookup, RegistersEightCompressFortyFourDecompressSixUpdateClassesIn
 
 TEST(RegistryLookup, FindsClassesByShortName) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   struct TShortNameCase {
     std::string ShortName;
     std::string Compress, Decompress, Update;
@@ -179,6 +184,15 @@ TEST(RegistryLookup, EveryFormatRowHasAUniqueShortNameAndClassId) {
     for (const std::string& name : SplitMaskList(entry->ShortNames)) EXPECT_EQ(FindFormatEntry(name), entry) << name;
   }
   EXPECT_EQ(FormatEntries().size(), 45u);
+}
+
+TEST(GetFormatRegistry, OneRegistryForConcurrentFirstCallers) {
+  std::vector<TVazCompressionArchiveFormats*> seen(16);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen) threads.emplace_back([&slot] { slot = &GetFormatRegistry(); });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(std::set<TVazCompressionArchiveFormats*>(seen.begin(), seen.end()).size(), 1u);
+  EXPECT_EQ(seen[0], &GetFormatRegistry());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "FormatTestSupport.h"
 #include "SettingsSnapshot.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {
@@ -27,6 +27,7 @@ class Settings : public TempFolderTest {};
 
 std::unique_ptr<TVazCompressionArchive> CreateByName(const std::string& className, const std::string& fileName) {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i)
     if (registry.CompressFormatAt(i)->ClassName == className) return registry.CompressFormatAt(i).Create(fileName, 0, false);
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)
@@ -129,6 +130,7 @@ const std::map<std::string, TSettingsSnapshot>& ExpectedDefaults() {
 
 std::vector<std::string> AllClassNames() {
   TVazCompressionArchiveFormats registry;
+  RegisterBuiltinFormats(registry);
   std::vector<std::string> names;
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i) names.push_back(registry.CompressFormatAt(i)->ClassName);
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FormatTestSupport.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

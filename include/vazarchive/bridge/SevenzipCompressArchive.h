@@ -3,11 +3,11 @@
 // format's handler, hands it the settings, an output stream over the archive's volumes and an
 // update callback, and lets the library pull the items. Format classes derive from it and
 // give the handler's class id in their descriptor (ArchiveCLSID).
-#include "engine/model/CompressArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/bridge/SevenzipHandlerHolder.h>
+#include <vazarchive/model/CompressArchive.h>
 
 namespace vaz {
+
 
 class TVazSevenzipCompressArchive : public TVazCompressArchive {
   VAZ_ARCHIVE_CLASS(TVazSevenzipCompressArchive)
@@ -19,14 +19,14 @@ class TVazSevenzipCompressArchive : public TVazCompressArchive {
 
   // The library's class id of the format; null here, set by each format class.
   TGUID ArchiveCLSID() const { return ClassInfo().ArchiveCLSID; }
-  // The format's handler, created on first use and kept until the archive is freed.
-  const TComPtr<IOutArchive>& OutArchive();
+  // The format's handler, kept until the archive is freed.
+  TVazSevenzipHandler& Handler();
 
  protected:
   bool WritesVolumesBeside() const override { return true; }
 
  private:
-  TComPtr<IOutArchive> FOutArchive;
+  TVazSevenzipHandlerHolder FHandler;
 };
 
 }  // namespace vaz

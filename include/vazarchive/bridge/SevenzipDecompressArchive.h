@@ -4,12 +4,12 @@
 // descriptor (ArchiveCLSID).
 #include <memory>
 
-#include "engine/model/ConcreteItems.h"
-#include "engine/model/DecompressArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/bridge/SevenzipHandlerHolder.h>
+#include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/DecompressArchive.h>
 
 namespace vaz {
+
 
 class TVazSevenzipDecompressItem : public TVazDecompressItem {
  public:
@@ -31,10 +31,8 @@ class TVazSevenzipDecompressArchive : public TVazDecompressArchive {
   void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
 
   TGUID ArchiveCLSID() const { return ClassInfo().ArchiveCLSID; }
-  // Created on first use.
-  const TComPtr<IInArchive>& InArchive();
-  // EInvalidCast when the handler does not offer it.
-  const TComPtr<IInArchiveGetStream>& InArchiveGetStream();
+  // The format's handler, kept until the archive is freed.
+  TVazSevenzipHandler& Handler();
 
  protected:
   // Opens the handler over the volumes once; later calls do nothing.
@@ -43,9 +41,7 @@ class TVazSevenzipDecompressArchive : public TVazDecompressArchive {
  private:
   friend struct TVazSevenzipReading;
 
-  TComPtr<IInArchive> FInArchive;
-  TComPtr<IInArchiveGetStream> FInArchiveGetStream;
-  bool FOpened = false;
+  TVazSevenzipHandlerHolder FHandler;
 };
 
 }  // namespace vaz

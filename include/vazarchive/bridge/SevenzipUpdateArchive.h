@@ -5,12 +5,12 @@
 // derive from it and give the handler's class id in their descriptor (ArchiveCLSID).
 #include <memory>
 
-#include "engine/bridge/SplitStream.h"
-#include "engine/model/OutOfPlaceUpdateArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/bridge/SevenzipHandlerHolder.h>
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
 namespace vaz {
+
+class TVazDynamicSplitStream;
 
 class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazSevenzipUpdateArchive)
@@ -30,11 +30,9 @@ class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   void RemoveItem(const std::string& PackedName) override;
 
   TGUID ArchiveCLSID() const { return ClassInfo().ArchiveCLSID; }
-  // Created on first use.
-  const TComPtr<IInArchive>& InArchive();
-  // The same handler object seen as a writer, so that unchanged items are copied from the
-  // opened old archive.
-  const TComPtr<IOutArchive>& OutArchive();
+  // The format's handler, kept until the archive is freed; it reads the old archive and
+  // writes the new one, so that unchanged items are copied from the opened old archive.
+  TVazSevenzipHandler& Handler();
 
  protected:
   void OpenInArchive();
@@ -52,9 +50,7 @@ class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   void DropItem(int32_t Index);
   void DropItemsBelow(const std::string& DirectoryName);
 
-  TComPtr<IInArchive> FInArchive;
-  TComPtr<IOutArchive> FOutArchive;
-  bool FOpened = false;
+  TVazSevenzipHandlerHolder FHandler;
 };
 
 }  // namespace vaz

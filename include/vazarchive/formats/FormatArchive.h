@@ -5,12 +5,11 @@
 // the kind of archive.
 #include <type_traits>
 
-#include "engine/formats/FormatSettings.h"
-#include "engine/formats/FormatTable.h"
-#include "engine/model/ArchiveClass.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/UpdateArchive.h"
+#include <vazarchive/formats/FormatSettings.h>
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/UpdateArchive.h>
 
 namespace vaz {
 
@@ -43,8 +42,5 @@ class TVazFormatArchive : public Base, public Settings {
     }
   }
 };
-
-// The class-level facts of a format row, written into a descriptor.
-void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format);
 
 }  // namespace vaz

@@ -5,11 +5,11 @@
 // tell the formats apart are the rows of FormatTable.h.
 #include <string_view>
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/formats/FormatArchive.h"
-#include "engine/model/FormatRegistry.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/formats/FormatArchive.h>
+#include <vazarchive/model/FormatRegistry.h>
 
 namespace vaz {
 
@@ -95,8 +95,12 @@ VAZ_UPDATE_CLASSES(VAZ_DECLARE_UPDATE_CLASS)
 #undef VAZ_DECLARE_UPDATE_CLASS
 #undef VAZ_DECLARE_FORMAT_CLASS
 
-// RegisterBuiltinFormats (declared with the registry) registers every class above, kind by
-// kind, in list order.
+// Registers every class above, kind by kind, in list order: the search order of the lookups.
+void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Registry);
+
+// The one registry, holding the built-in classes, built on first use (safe from several threads
+// at once) and freed at exit.
+TVazCompressionArchiveFormats& GetFormatRegistry();
 
 // For front ends where the user names the type ("zip", "7z", "gz"): the first registered class
 // of the kind whose format has that short name (letter case ignored), or none.

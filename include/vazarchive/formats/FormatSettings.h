@@ -2,7 +2,7 @@
 // The settings of each format, built from the option pieces. A compress and an update class of
 // one format share one of these; they differ only in the constants given here as template
 // arguments and in the busy guard their archive class supplies.
-#include "engine/formats/OptionPieces.h"
+#include <vazarchive/formats/OptionPieces.h>
 
 namespace vaz {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/formats/OptionInterfaces.h"
+#include <vazarchive/formats/OptionInterfaces.h>
 
 namespace vaz {
 

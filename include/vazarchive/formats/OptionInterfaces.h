@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/EnumSet.h"
-#include "platform/Guid.h"
+#include <vazarchive/platform/EnumSet.h>
+#include <vazarchive/platform/Guid.h>
 
 namespace vaz {
 

@@ -5,8 +5,8 @@
 // once for all its pieces.
 #include <cstdint>
 
-#include "engine/formats/LevelCoupling.h"
-#include "engine/formats/OptionInterfaces.h"
+#include <vazarchive/formats/LevelCoupling.h>
+#include <vazarchive/formats/OptionInterfaces.h>
 
 namespace vaz {
 

@@ -20,10 +20,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/model/ItemProperties.h"
-#include "platform/Errors.h"
-#include "platform/Guid.h"
-#include "platform/Stream.h"
+#include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/Guid.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Stream.h"
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

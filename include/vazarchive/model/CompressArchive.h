@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/CompressionArchive.h"
-#include "platform/CaseFold.h"
-#include "platform/DirWalk.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/platform/CaseFold.h>
 
 namespace vaz {
+
+// An entry found by the directory walk, the platform's.
+struct TFindEntry;
 
 // The file system steps of a replacement, each done by VolumeFileStep.
 enum class TVazVolumeFileStep {

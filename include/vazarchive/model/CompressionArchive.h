@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/ArchiveClass.h"
-#include "engine/model/ArchiveEvents.h"
-#include "engine/model/CompressionItem.h"
-#include "engine/model/Volume.h"
-#include "engine/model/VolumeMask.h"
-#include "platform/Secret.h"
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/model/ArchiveEvents.h>
+#include <vazarchive/model/CompressionItem.h>
+#include <vazarchive/model/Volume.h>
+#include <vazarchive/model/VolumeMask.h>
+#include <vazarchive/platform/Secret.h>
 
 namespace vaz {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/model/ItemProperties.h"
-#include "platform/FileTime.h"
-#include "platform/Stream.h"
+#include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/platform/FileTime.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

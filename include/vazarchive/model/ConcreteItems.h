@@ -4,7 +4,7 @@
 // Each converts its owning archive to the kind it needs (EInvalidCast when the archive is of
 // another kind; the archive's As... conversions, not a dynamic_cast, as this runs on every
 // write); an item without an archive has nothing to guard.
-#include "engine/model/CompressionItem.h"
+#include <vazarchive/model/CompressionItem.h>
 
 namespace vaz {
 

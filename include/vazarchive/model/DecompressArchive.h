@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/ExtractionState.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/ExtractionState.h>
 
 namespace vaz {
 

@@ -1,9 +1,6 @@
 #pragma once
-// The engine's own failures, and how any exception becomes a result code for the library.
-#include <exception>
-
-#include "platform/Errors.h"
-#include "sevenzip/Types.h"
+// The engine's own failures.
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 
@@ -24,10 +21,5 @@ class EVazCompressionFalse : public EVazCompressionError {
  public:
   using EVazCompressionError::EVazCompressionError;
 };
-
-// The result code for an exception caught at the library border. Never throws.
-// A file-stream error maps to its errno code only when its message ends with the system text
-// of the errno still current at the catch; the message then proves which error it reports.
-HRESULT SafeCallException(const std::exception_ptr& error) noexcept;
 
 }  // namespace vaz

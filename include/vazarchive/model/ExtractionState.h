@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/model/ArchiveEvents.h"
-#include "engine/model/CompressionItem.h"
-#include "platform/Stream.h"
+#include <vazarchive/model/ArchiveEvents.h>
+#include <vazarchive/model/CompressionItem.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

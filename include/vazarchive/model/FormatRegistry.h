@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/model/ArchiveClass.h"
+#include <vazarchive/model/ArchiveClass.h>
 
 namespace vaz {
 
 class TVazCompressionArchiveFormats {
  public:
-  // Registers the built-in classes (RegisterBuiltinFormats).
-  TVazCompressionArchiveFormats();
+  // Empty lists. The registry of the built-in classes is GetFormatRegistry; RegisterBuiltinFormats
+  // fills a registry of one's own (both with the format catalogue, which knows the classes).
+  TVazCompressionArchiveFormats() = default;
   TVazCompressionArchiveFormats(const TVazCompressionArchiveFormats&) = delete;
   TVazCompressionArchiveFormats& operator=(const TVazCompressionArchiveFormats&) = delete;
 
@@ -51,11 +52,5 @@ class TVazCompressionArchiveFormats {
 // is matched with one appended.
 bool ArchiveClassAcceptsFileName(const TVazArchiveClassInfo& Class, std::string_view AFileName);
 bool FileNameMatchesArchiveMask(std::string_view AFileName, std::string_view Mask);
-
-// The one registry, built on first use (safe from several threads at once), freed at exit.
-TVazCompressionArchiveFormats& GetFormatRegistry();
-
-// Registers the built-in format classes in search order; defined by the format catalogue.
-void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Registry);
 
 }  // namespace vaz

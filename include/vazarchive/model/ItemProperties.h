@@ -3,7 +3,7 @@
 // share. Ordinals are part of the contract: property sets keep one bit per ordinal.
 #include <cstdint>
 
-#include "platform/EnumSet.h"
+#include <vazarchive/platform/EnumSet.h>
 
 namespace vaz {
 

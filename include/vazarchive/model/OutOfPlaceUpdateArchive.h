@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/model/UpdateArchive.h"
+#include <vazarchive/model/UpdateArchive.h>
 
 namespace vaz {
 

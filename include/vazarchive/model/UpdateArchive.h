@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/model/CompressArchive.h"
-#include "engine/model/ExtractionState.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/ExtractionState.h>
 
 namespace vaz {
 

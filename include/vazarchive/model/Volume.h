@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Stream.h"
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 
