@@ -20,4 +20,5 @@
 #include "engine/bridge/SevenzipUpdateArchive.h"
 
 #include "engine/formats/FormatCatalogue.h"
+#include "engine/formats/LibraryFormats.h"
 #include "engine/formats/OptionInterfaces.h"

@@ -17,8 +17,15 @@ const TVazFormatEntry* FormatEntryOf(const TVazArchiveClassInfo& Class) {
   return nullptr;
 }
 
+// A type of the catalogue, or of a class the library added.
+bool KnownType(const std::string& type) {
+  if (FindFormatEntry(type)) return true;
+  const TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  return FindDecompressFormatByShortName(registry, type) || FindUpdateFormatByShortName(registry, type);
+}
+
 void RequireKnownType(const std::string& type) {
-  if (!FindFormatEntry(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
+  if (!KnownType(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
 }
 
 int64_t FileSizeOf(const std::string& fileName) {
@@ -37,7 +44,7 @@ std::string FormatLabel(const TVazArchiveClassInfo& Class) {
     std::string_view names = entry->ShortNames;
     return std::string(names.substr(0, names.find(';')));
   }
-  return Class.ArchiveName;
+  return Class.ShortName.empty() ? Class.ArchiveName : Class.ShortName;
 }
 
 std::string VolumeMaskOf(const std::string& archiveName) {
