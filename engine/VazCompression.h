@@ -15,6 +15,7 @@
 #include "engine/model/UpdateArchive.h"
 #include "engine/model/Volume.h"
 
+#include "engine/bridge/ArchiveDetection.h"
 #include "engine/bridge/SevenzipCompressArchive.h"
 #include "engine/bridge/SevenzipDecompressArchive.h"
 #include "engine/bridge/SevenzipUpdateArchive.h"
