@@ -4,6 +4,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
+  bridge/LibraryHandlers.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp
   bridge/SafeCall.cpp

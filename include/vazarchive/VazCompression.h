@@ -19,5 +19,7 @@
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
+#include <vazarchive/formats/ArchiveDetection.h>
 #include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/LibraryFormats.h>
 #include <vazarchive/formats/OptionInterfaces.h>
