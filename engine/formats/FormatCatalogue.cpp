@@ -6,9 +6,6 @@
 
 namespace vaz {
 
-namespace {
-
-// The class-level facts of a format row, written into a descriptor.
 void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format) {
   Class.ArchiveName = Format.Name;
   Class.ArchiveExtensions = Format.Masks;
@@ -17,8 +14,6 @@ void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format) 
   Class.MultipleItemContainer = Format.MultipleItems;
   Class.ArchiveCLSID = Format.ClassId();
 }
-
-}  // namespace
 
 #define VAZ_DEFINE_FORMAT_CLASS(Id, Kind)                                                   \
   VAZ_DEFINE_ARCHIVE_CLASS(TVaz##Id##Kind##Archive, TVazSevenzip##Kind##Archive,           \
@@ -37,15 +32,6 @@ void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Formats) {
   VAZ_COMPRESS_CLASSES(VAZ_REGISTER_COMPRESS_CLASS)
   VAZ_DECOMPRESS_CLASSES(VAZ_REGISTER_DECOMPRESS_CLASS)
   VAZ_UPDATE_CLASSES(VAZ_REGISTER_UPDATE_CLASS)
-}
-
-TVazCompressionArchiveFormats& GetFormatRegistry() {
-  struct TBuiltinFormats : TVazCompressionArchiveFormats {
-    TBuiltinFormats() { RegisterBuiltinFormats(*this); }
-  };
-  // Built once even when the first lookups race; freed at exit.
-  static TBuiltinFormats registry;
-  return registry;
 }
 
 namespace {

@@ -6,7 +6,6 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/ConcreteItems.cpp
   model/DecompressArchive.cpp
   model/ExtractionState.cpp
-  model/FormatRegistry.cpp
   model/ItemPathOps.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/UpdateArchive.cpp

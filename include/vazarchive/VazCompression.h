@@ -9,7 +9,7 @@
 #include <vazarchive/model/ConcreteItems.h>
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/model/Errors.h>
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 #include <vazarchive/model/ItemProperties.h>
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/model/UpdateArchive.h>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "TestArchives.h"
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 
 namespace vaz {
 namespace {
@@ -57,7 +59,7 @@ TEST(ArchiveClassAcceptsFileName, MasksSplitAtSemicolons) {
 
 class FormatRegistryTest : public ::testing::Test {
  protected:
-  TVazCompressionArchiveFormats Formats;  // empty: the built-in classes belong to the catalogue
+  TVazCompressionArchiveFormats Formats;  // built-ins first, then the test classes
   const int32_t Compress = Formats.CompressFormatCount();
   const int32_t Decompress = Formats.DecompressFormatCount();
   const int32_t Update = Formats.UpdateFormatCount();
@@ -109,6 +111,15 @@ TEST_F(FormatRegistryTest, TwiceRegisteredIsFoundTwiceUntilUnregistered) {
   Formats.UnregisterFormat(ClassOf<TTestUpdateArchive>());
   EXPECT_EQ(Formats.UpdateFormatCount(), Update);
   EXPECT_EQ(Formats.CompressFormatCount(), Compress);
+}
+
+TEST(GetFormatRegistry, OneRegistryForConcurrentFirstCallers) {
+  std::vector<TVazCompressionArchiveFormats*> seen(16);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen) threads.emplace_back([&slot] { slot = &GetFormatRegistry(); });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(std::set<TVazCompressionArchiveFormats*>(seen.begin(), seen.end()).size(), 1u);
+  EXPECT_EQ(seen[0], &GetFormatRegistry());
 }
 
 }  // namespace

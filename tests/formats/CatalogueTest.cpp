@@ -25,7 +25,6 @@ std::vector<const TVazArchiveClassInfo*> AllClasses(const TVazCompressionArchive
 
 TEST(Catalogue, ClassesOfOneFormatShareItsFacts) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   std::map<std::string, const TVazArchiveClassInfo*> byFormat;  // by short name
   for (const TVazArchiveClassInfo* c : AllClasses(registry)) {
     SCOPED_TRACE(c->ClassName);
@@ -64,7 +63,6 @@ TEST(Catalogue, FactsThatSetFormatsApart) {
       {"TVazCramFSDecompressArchive", "CramFS archive", "*.cramfs", "", 0xD3, true},
   };
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   std::map<std::string, const TVazArchiveClassInfo*> byName;
   for (const TVazArchiveClassInfo* c : AllClasses(registry)) byName[c->ClassName] = c;
   for (const TFact& f : facts) {
@@ -87,7 +85,6 @@ TEST(Catalogue, FactsThatSetFormatsApart) {
 
 TEST(Catalogue, EachClassDerivesFromItsSevenzipBase) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i)
     EXPECT_EQ(registry.CompressFormatAt(i)->Parent, &TVazSevenzipCompressArchive::StaticClassInfo());
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)
@@ -100,7 +97,6 @@ TEST(Catalogue, EachClassDerivesFromItsSevenzipBase) {
 TEST(Catalogue, EveryClassIdNamesAHandlerOfTheLibrary) {
   ASSERT_TRUE(LoadSevenzipLibrary()) << SevenzipLoadError();
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   auto creates = [](const TGUID& classId, const TGUID& iid) {
     void* object = nullptr;
     HRESULT hr = SevenzipFunctions().CreateObject(&classId, &iid, &object);

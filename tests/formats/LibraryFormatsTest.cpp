@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vazarchive/formats/ArchiveDetection.h>
+#include "FormatTable.h"
 #include "LibraryHandlers.h"
 #include <vazarchive/formats/FormatCatalogue.h>
 #include <vazarchive/formats/LibraryFormats.h>

@@ -4,7 +4,6 @@
 
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <vazarchive/formats/FormatCatalogue.h>
@@ -112,7 +111,6 @@ const TLookupCase LookupCases[] = {
 
 TEST(RegistryLookup, FindsTheBuiltInClassesInSearchOrder) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   for (const TLookupCase& c : LookupCases) {
     SCOPED_TRACE(c.FileName);
     EXPECT_EQ(FindAll(registry, c.Kind, c.FileName), c.Expected);
@@ -122,7 +120,6 @@ TEST(RegistryLookup, FindsTheBuiltInClassesInSearchOrder) {
 
 TEST(RegistryLookup, RegistersEightCompressFortyFourDecompressSixUpdateClassesInOrder) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   const std::vector<std::string> compress = {
       "TVazZipCompressArchive", "TVazBZ2CompressArchive", "TVaz7zCompressArchive",   "TVazTarCompressArchive",
       "TVazGZipCompressArchive", "TVazXzCompressArchive", "TVazSwfcCompressArchive", "TVazWimCompressArchive"};
@@ -146,7 +143,6 @@ TEST(RegistryLookup, RegistersEightCompressFortyFourDecompressSixUpdateClassesIn
 
 TEST(RegistryLookup, FindsClassesByShortName) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   struct TShortNameCase {
     std::string ShortName;
     std::string Compress, Decompress, Update;
@@ -184,15 +180,6 @@ TEST(RegistryLookup, EveryFormatRowHasAUniqueShortNameAndClassId) {
     for (const std::string& name : SplitMaskList(entry->ShortNames)) EXPECT_EQ(FindFormatEntry(name), entry) << name;
   }
   EXPECT_EQ(FormatEntries().size(), 45u);
-}
-
-TEST(GetFormatRegistry, OneRegistryForConcurrentFirstCallers) {
-  std::vector<TVazCompressionArchiveFormats*> seen(16);
-  std::vector<std::thread> threads;
-  for (auto& slot : seen) threads.emplace_back([&slot] { slot = &GetFormatRegistry(); });
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(std::set<TVazCompressionArchiveFormats*>(seen.begin(), seen.end()).size(), 1u);
-  EXPECT_EQ(seen[0], &GetFormatRegistry());
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ class Settings : public TempFolderTest {};
 
 std::unique_ptr<TVazCompressionArchive> CreateByName(const std::string& className, const std::string& fileName) {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i)
     if (registry.CompressFormatAt(i)->ClassName == className) return registry.CompressFormatAt(i).Create(fileName, 0, false);
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)
@@ -130,7 +129,6 @@ const std::map<std::string, TSettingsSnapshot>& ExpectedDefaults() {
 
 std::vector<std::string> AllClassNames() {
   TVazCompressionArchiveFormats registry;
-  RegisterBuiltinFormats(registry);
   std::vector<std::string> names;
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i) names.push_back(registry.CompressFormatAt(i)->ClassName);
   for (int32_t i = 0; i < registry.DecompressFormatCount(); ++i)

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include <vazarchive/model/DecompressArchive.h>
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 #include <vazarchive/model/UpdateArchive.h>
 
 namespace vaz {

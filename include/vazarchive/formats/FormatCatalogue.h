@@ -9,7 +9,7 @@
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 #include <vazarchive/formats/FormatArchive.h>
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 
 namespace vaz {
 
@@ -97,10 +97,6 @@ VAZ_UPDATE_CLASSES(VAZ_DECLARE_UPDATE_CLASS)
 
 // Registers every class above, kind by kind, in list order: the search order of the lookups.
 void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Registry);
-
-// The one registry, holding the built-in classes, built on first use (safe from several threads
-// at once) and freed at exit.
-TVazCompressionArchiveFormats& GetFormatRegistry();
 
 // For front ends where the user names the type ("zip", "7z", "gz"): the first registered class
 // of the kind whose format has that short name (letter case ignored), or none.

@@ -7,7 +7,7 @@
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 #include <vazarchive/formats/FormatArchive.h>
 #include <vazarchive/formats/FormatSettings.h>
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 
 namespace vaz {
 

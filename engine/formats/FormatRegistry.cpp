@@ -1,7 +1,8 @@
-#include <vazarchive/model/FormatRegistry.h>
+#include <vazarchive/formats/FormatRegistry.h>
 
 #include <algorithm>
 
+#include <vazarchive/formats/FormatCatalogue.h>
 #include <vazarchive/model/CompressArchive.h>
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/model/UpdateArchive.h>
@@ -53,6 +54,8 @@ void RemoveFirst(std::vector<Ref>& list, const TVazArchiveClassInfo* info) {
 }
 
 }  // namespace
+
+TVazCompressionArchiveFormats::TVazCompressionArchiveFormats() { RegisterBuiltinFormats(*this); }
 
 // An update archive is also a compress archive, so the update test comes first.
 void TVazCompressionArchiveFormats::RegisterFormat(TVazCompressionArchiveClass AClass) {
@@ -111,6 +114,12 @@ TVazDecompressArchiveClass TVazCompressionArchiveFormats::DecompressFormatAt(int
 }
 TVazUpdateArchiveClass TVazCompressionArchiveFormats::UpdateFormatAt(int32_t Index) const {
   return At(FUpdateFormats, Index);
+}
+
+TVazCompressionArchiveFormats& GetFormatRegistry() {
+  // Built once even when the first lookups race; freed at exit.
+  static TVazCompressionArchiveFormats registry;
+  return registry;
 }
 
 }  // namespace vaz

@@ -13,9 +13,8 @@ namespace vaz {
 
 class TVazCompressionArchiveFormats {
  public:
-  // Empty lists. The registry of the built-in classes is GetFormatRegistry; RegisterBuiltinFormats
-  // fills a registry of one's own (both with the format catalogue, which knows the classes).
-  TVazCompressionArchiveFormats() = default;
+  // Registers the built-in classes (RegisterBuiltinFormats).
+  TVazCompressionArchiveFormats();
   TVazCompressionArchiveFormats(const TVazCompressionArchiveFormats&) = delete;
   TVazCompressionArchiveFormats& operator=(const TVazCompressionArchiveFormats&) = delete;
 
@@ -57,5 +56,8 @@ class TVazCompressionArchiveFormats {
 // is matched with one appended.
 bool ArchiveClassAcceptsFileName(const TVazArchiveClassInfo& Class, std::string_view AFileName);
 bool FileNameMatchesArchiveMask(std::string_view AFileName, std::string_view Mask);
+
+// The one registry, built on first use (safe from several threads at once), freed at exit.
+TVazCompressionArchiveFormats& GetFormatRegistry();
 
 }  // namespace vaz
