@@ -39,10 +39,9 @@ bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOpera
 
 int RunExtraction(TSession& session, TMode mode) {
   const TCommandLine& cl = session.CommandLine();
-  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
+  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
+      session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  ApplySettings(*archive, cl, !archive->Password().empty());
-  ListArchive(*archive, session, cl.Archive);
 
   const int32_t count = archive->ItemCount();
   bool anyEncrypted = false;
