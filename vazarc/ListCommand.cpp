@@ -45,8 +45,6 @@ TListEntry EntryOf(const TVazCompressionItem& item) {
 int RunList(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
-  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  ListArchive(*archive, session, cl.Archive);
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
 
