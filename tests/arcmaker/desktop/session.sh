@@ -12,6 +12,7 @@ stop_session() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  chmod -R u+w "$work" 2>/dev/null || true  # a copy installed read-only
   rm -rf "$work"
 }
 trap stop_session EXIT
