@@ -8,6 +8,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/ExtractionState.cpp
   model/ItemPathOps.cpp
   model/OutOfPlaceUpdateArchive.cpp
+  model/TargetFolders.cpp
   model/UpdateArchive.cpp
   model/Volume.cpp
   model/VolumeMask.cpp
