@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <vazarchive/model/CompressionArchive.h>
+#include "TargetFolders.h"
 #include <vazarchive/model/Errors.h>
 #include "ExtractedFile.h"
 #include <vazarchive/platform/FileTime.h>
@@ -181,8 +182,12 @@ void TVazExtractionState::BeginExtraction(const TVazCompressionArchive& Archive)
   FArchiveFilesKnown = true;
 }
 
+void TVazTargetFoldersRelease::operator()(TVazTargetFolders* Folders) const noexcept { delete Folders; }
+
+TVazExtractionState::TVazExtractionState() : FFolders(new TVazTargetFolders()) {}
+
 void TVazExtractionState::EndExtraction() noexcept {
-  FFolders.End();
+  FFolders->End();
   FArchiveFiles.clear();
   FArchiveFilesKnown = false;
 }
@@ -251,7 +256,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   if (!FArchiveFilesKnown) BeginExtraction(Archive);
   // Opened for the first item that needs it: an extraction of nothing makes no destination.
   // One that cannot be opened fails every item with the reason.
-  if (!FFolders.Active() && Relative) (void)FFolders.Begin(FDestinationDir, FAutoCreateSubDir);
+  if (!FFolders->Active() && Relative) (void)FFolders->Begin(FDestinationDir, FAutoCreateSubDir);
   auto refuse = [&](TVazExtractionRefusal Why, int Error, bool Failed) {
     Item.FExtractionRefusal = Why;
     Item.FExtractionError = Error;
@@ -285,12 +290,12 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
       const TVazFolderLookup lookup = folderByName(ExcludeTrailingPathDelimiter(FileName));
       return lookup.Folder ? true : refuseLookup(lookup);
     }
-    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
-    const TVazFolderLookup lookup = FFolders.Open(*Relative, FAutoCreateSubDir);
+    if (!FFolders->Root()) return refuse(erSystemError, ENOENT, true);
+    const TVazFolderLookup lookup = FFolders->Open(*Relative, FAutoCreateSubDir);
     if (!lookup.Folder) return refuseLookup(lookup);
     timespec times[2];
     ItemTimes(Item, times);
-    FFolders.NoteFolderItem(lookup.Resolved, ExtractedMode(Item, true, FFolders.Umask()), Given(times[0]),
+    FFolders->NoteFolderItem(lookup.Resolved, ExtractedMode(Item, true, FFolders->Umask()), Given(times[0]),
                             Given(times[1]));
     return true;
   }
@@ -298,9 +303,9 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   std::string leaf = ExtractFileName(FileName);
   TVazFolderLookup lookup;
   if (Relative) {
-    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
+    if (!FFolders->Root()) return refuse(erSystemError, ENOENT, true);
     const size_t slash = Relative->rfind('/');
-    lookup = FFolders.Open(slash == std::string::npos ? std::string_view() : std::string_view(*Relative).substr(0, slash),
+    lookup = FFolders->Open(slash == std::string::npos ? std::string_view() : std::string_view(*Relative).substr(0, slash),
                            FAutoCreateSubDir);
   } else {
     lookup = folderByName(ExtractFileDir(FileName));
@@ -339,7 +344,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   if (!file) return refuse(erSystemError, error, true);
   Item.FExtracted = std::make_unique<TVazExtractedFile>();
   Item.FExtracted->Stream = std::move(file);
-  Item.FExtracted->Mode = ExtractedMode(Item, false, FFolders.Umask());
+  Item.FExtracted->Mode = ExtractedMode(Item, false, FFolders->Umask());
   Item.FExtracted->Replace = replace;
   Stream = Item.FExtracted->Stream.get();
   OwnsStream = false;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,15 +14,22 @@
 
 #include <vazarchive/model/ArchiveEvents.h>
 #include <vazarchive/model/CompressionItem.h>
-#include "TargetFolders.h"
 #include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 
 class TVazCompressionArchive;
+class TVazTargetFolders;
+
+// Frees the destination's folders where their type is known (the model's own).
+struct TVazTargetFoldersRelease {
+  void operator()(TVazTargetFolders* Folders) const noexcept;
+};
 
 class TVazExtractionState {
  public:
+  TVazExtractionState();
+
   // "Operation is not supported while decompressing" while an extraction runs. Every
   // extraction starts with it, so it also forgets what the last one learnt of the disk.
   void GuardNotDecompressing() const;
@@ -63,7 +71,7 @@ class TVazExtractionState {
   int32_t FExtractingAllIndex = -1;
   // The destination's folders while an extraction runs, and the archive's own files
   // (device, inode), which no item may replace.
-  TVazTargetFolders FFolders;
+  std::unique_ptr<TVazTargetFolders, TVazTargetFoldersRelease> FFolders;
   std::vector<std::pair<dev_t, ino_t>> FArchiveFiles;
   bool FArchiveFilesKnown = false;
 
