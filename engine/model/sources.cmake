@@ -5,6 +5,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/CompressionItem.cpp
   model/ConcreteItems.cpp
   model/DecompressArchive.cpp
+  model/ExtractedFile.cpp
   model/ExtractionState.cpp
   model/ItemPathOps.cpp
   model/OutOfPlaceUpdateArchive.cpp
