@@ -34,6 +34,7 @@ inline constexpr PROPID kpidOffset = 36;
 inline constexpr PROPID kpidPhySize = 44;
 inline constexpr PROPID kpidError = 55;
 inline constexpr PROPID kpidErrorFlags = 71;
+inline constexpr PROPID kpidHardLink = 90;
 inline constexpr PROPID kpidWarningFlags = 72;
 inline constexpr PROPID kpidWarning = 73;
 inline constexpr PROPID kpidPhySizeCantBeDetected = 85;
