@@ -22,4 +22,11 @@ class EVazCompressionFalse : public EVazCompressionError {
   using EVazCompressionError::EVazCompressionError;
 };
 
+// The library found the archive as a whole damaged (cut short, a broken header); the message
+// is its words. What could be listed or extracted of it stays on the archive.
+class EVazCompressionDamaged : public EVazCompressionError {
+ public:
+  using EVazCompressionError::EVazCompressionError;
+};
+
 }  // namespace vaz
