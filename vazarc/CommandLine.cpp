@@ -44,6 +44,15 @@ std::string RequireValue(const std::string& sw, const std::string& text) {
   return text;
 }
 
+}  // namespace
+
+void RefuseArgumentAfterLoneP() {
+  Fail("the argument after -p is no archive name; -p takes no value (a password is never taken from "
+       "the command line: use -p alone to be asked for it, or --password-file FILE)");
+}
+
+namespace {
+
 [[noreturn]] void RefusePasswordArgument() {
   Fail("a password is never taken from the command line; use -p alone to be asked for it, "
        "or --password-file FILE");
@@ -167,6 +176,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool switchesEnded = false;
   bool helpAsked = false;
   std::vector<std::string> plain;
+  // The habit of a space after -p ("-p SECRET") puts the password into the next argument,
+  // which must then never be repeated in a message.
+  size_t afterLoneP = args.size();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!switchesEnded && arg == "--") {
@@ -176,16 +188,21 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
       if (!ApplySwitch(cl, args, i)) RefuseUnknownSwitch(arg);
       if (cl.Command == TCommand::Help) helpAsked = true;
+      if (arg == "-p") afterLoneP = i + 1;
       continue;
     }
     if (!haveCommand) {
       auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
                              [&](const TCommandName& c) { return c.Name == arg; });
-      if (it == std::end(kCommands)) Fail("unknown command: " + arg);
+      if (it == std::end(kCommands)) {
+        if (i == afterLoneP) RefuseArgumentAfterLoneP();
+        Fail("unknown command: " + arg);
+      }
       cl.Command = it->Command;
       haveCommand = true;
       continue;
     }
+    if (i == afterLoneP) cl.PlainAfterLoneP = plain.size();
     plain.push_back(arg);
   }
   if (helpAsked || !haveCommand) {
@@ -208,6 +225,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (cl.Paths.empty()) Fail("d needs at least one item name");
       break;
     default:
+      // One archive name only: the first of two right after -p is what was meant as a password.
+      if (!cl.Paths.empty() && cl.PlainAfterLoneP == 0) RefuseArgumentAfterLoneP();
       if (!cl.Paths.empty()) Fail("unexpected argument: " + cl.Paths.front());
   }
   if (cl.OutputDir && cl.Command != TCommand::Extract) Fail("-o applies to x only");
