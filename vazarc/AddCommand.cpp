@@ -39,7 +39,9 @@ class TItemAdder {
 
   void AddArgument(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    // A link named on the command line is stored as a link too, where links are stored.
+    const bool links = FArchive.StoresLinks();
+    if ((links ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) != 0) {
       FSession.Warn("cannot find " + path);
       return;
     }
@@ -51,7 +53,10 @@ class TItemAdder {
     }
     const std::string name = StoredName(path);
     if (!FirstTime(name, path)) return;
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
+      FArchive.AddFile(name, path);
+      ++FAdded;
+    } else if (S_ISDIR(st.st_mode)) {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
       AddContents(path, absolute, name + "/");
@@ -110,6 +115,22 @@ class TItemAdder {
 
   // Sorted, so that the same folder always gives the same archive.
   void AddContents(const std::string& dir, const std::string& absoluteDir, const std::string& prefix) {
+    // Followed links can make cycles: a folder already on the way down is not entered again.
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+      FSession.Warn("cannot read the folder " + dir);
+      return;
+    }
+    const auto identity = std::make_pair(st.st_dev, st.st_ino);
+    if (std::find(FAncestors.begin(), FAncestors.end(), identity) != FAncestors.end()) {
+      FSession.Warn(dir + " leads back to a folder it is in; its contents are not added again");
+      return;
+    }
+    FAncestors.push_back(identity);
+    struct TPop {
+      std::vector<std::pair<dev_t, ino_t>>& Stack;
+      ~TPop() { Stack.pop_back(); }
+    } pop{FAncestors};
     std::vector<TFindEntry> entries;
     if (!EnumerateFolder(dir, [&](const TFindEntry& e) { entries.push_back(e); })) {
       FSession.Warn("cannot read the folder " + dir);
@@ -122,11 +143,13 @@ class TItemAdder {
       const std::string path = dirSlash + e.Name;
       const std::string name = prefix + e.Name;
       if (!FirstTime(name, path)) continue;
-      if (e.Attributes & kDirectoryAttribute) {
+      if (e.IsSymlink && FArchive.StoresLinks()) {
+        FArchive.AddFile(name, path);
+        ++FAdded;
+      } else if (e.Attributes & kDirectoryAttribute) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
-        // A link to a folder is stored as a folder, not entered: links can make cycles.
-        if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
+        AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         FArchive.AddFile(name, path);
         ++FAdded;
@@ -136,6 +159,7 @@ class TItemAdder {
 
   TVazCompressArchive& FArchive;
   TSession& FSession;
+  std::vector<std::pair<dev_t, ino_t>> FAncestors;  // the folders being added, outermost first
   std::string FOwnFile;
   int64_t FAdded = 0;
   std::vector<std::string> FEarlierRoots;
@@ -205,6 +229,7 @@ int RunAdd(TSession& session) {
   const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
   if (InterruptRequested()) return kExitUserStop;
 
+  archive->SetFollowLinks(cl.FollowLinks);
   TItemAdder adder(*archive, session, ExpandFileName(cl.Archive));
   for (const std::string& path : cl.Paths) adder.AddArgument(path);
   if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");

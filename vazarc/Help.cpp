@@ -25,7 +25,8 @@ Switches
   -oDIR               extract into DIR (default: the current folder)
   -p                  ask for the password on the terminal
   --password-file F   read the password from the first line of F
-  -y                  replace existing files when extracting
+  -y                  replace existing files, links and FIFOs when extracting
+  --dereference       a: store what symbolic links lead to instead of the links
   -slt                list every property of every item
   -bso0               no messages on standard output
   -bsp0               no progress display
