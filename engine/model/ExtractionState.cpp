@@ -225,7 +225,9 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   std::string relative;
   if (FileName.empty() && !Stream) {
     std::string name = item.PackedName();
-    if (name.empty()) name = ChangeFileExt(ExtractFileName(Archive.Volumes(0).FileName()), item.PackedExtension());
+    // The one item of a single-stream archive is named after the archive (foo-1.2.3.tgz holds
+    // foo-1.2.3.tar).
+    if (name.empty()) name = item.NestedArchiveName();
     item.FExtractionRefusal = ExtractionNameRefusal(name, item.Directory());
     if (item.FExtractionRefusal != erNone) return false;
     target = TargetBelow(FDestinationDir, name);
