@@ -128,31 +128,39 @@ int RunExtraction(TSession& session, TMode mode) {
     } else if (result == osWriteError) {
       session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {
-      session.Warn(shown + ": " + FailureText(result) +
-                   (item.Encrypted() ? " (wrong or missing password?)" : ""));
+      session.Error(shown + ": " + FailureText(result) +
+                    (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
       session.Warn(shown + ": kept the existing file (-y replaces it)");
     } else if (fate == ifNotReached) {
-      session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
+      // The library gave up before it: the archive's data ends or breaks there.
+      session.Error(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
     } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
-      session.Warn(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
-                   std::to_string(item.FileSize()) + " expected");
+      session.Error(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
+                    std::to_string(item.FileSize()) + " expected");
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
     }
   }
-  const int warnings = session.WarningCount();
-  if (warnings == 0) {
-    session.Note(std::string(mode == TMode::Test ? "Everything is Ok" : "Everything is Ok") + "\n\nFolders: " +
-                 std::to_string(folders) + "\nFiles: " + std::to_string(files) + "\nSize: " +
-                 std::to_string(bytes));
+  const int itemProblems = session.WarningCount() + session.ErrorCount();
+  // What the opening and the extraction found wrong with the archive as a whole: an archive
+  // cut short can give every item it still holds whole and still not be sound.
+  session.ReportArchiveDamage(*archive, cl.Archive);
+  if (session.ExitCode() == kExitOK) {
+    session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
+                 "\nSize: " + std::to_string(bytes));
     return kExitOK;
   }
-  session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
-               std::to_string(warnings));
-  return kExitWarning;
+  if (!archive->ArchiveErrors().empty())
+    session.Note("Archives with Errors: 1");
+  else if (!archive->ArchiveWarnings().empty())
+    session.Note("Archives with Warnings: 1");
+  if (itemProblems > 0)
+    session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
+                 std::to_string(itemProblems));
+  return session.ExitCode();
 }
 
 }  // namespace
