@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "vazarc/Engine.h"
-#include "platform/DirWalk.h"
-#include "platform/FileUtils.h"
+#include "DirWalk.h"
+#include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"
