@@ -22,7 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
-MAKE_CORPUS = "/work/shared/bench/make-corpus.py"
+MAKE_CORPUS = os.path.join(TOP, "bench", "make_corpus.py")
 GNU_TIME = "/usr/bin/time"
 
 # Format, archive extension, the settings both programs get.
