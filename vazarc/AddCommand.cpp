@@ -16,6 +16,7 @@
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
 #include "vazarc/StoredNames.h"
@@ -32,10 +33,54 @@ uint32_t ModeOf(const TFindEntry& entry) {
   return (entry.Attributes & kUnixExtensionAttribute) ? entry.Attributes >> 16 : 0;
 }
 
+// Where a name with wild cards (or any name, under -r) is looked for: the folder its leading
+// components without wild cards name, and the mask of the rest below that folder.
+struct TSearch {
+  std::string Folder;       // "." when the name starts with a mask
+  std::string StoredFolder;  // what stored names start with: "" or "dir/"
+  TPathMask Mask;
+};
+
+TSearch SearchOf(const TNameMask& name) {
+  const std::string& text = name.Text;
+  size_t cut = 0;  // the end of the leading folder part
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('/', pos);
+    if (end == std::string::npos) break;  // the last component is always matched
+    if (HasWildCards(std::string_view(text).substr(pos, end - pos))) break;
+    cut = end + 1;
+    pos = end + 1;
+  }
+  TSearch search;
+  search.Folder = cut == 0 ? "." : text.substr(0, cut);
+  search.Mask = ParsePathMask(std::string_view(text).substr(cut), name.Mask.Recursive);
+  search.StoredFolder = StoredFolderPrefix(search.Folder);
+  return search;
+}
+
 class TItemAdder {
  public:
-  TItemAdder(TVazCompressArchive& archive, TSession& session, std::string ownFile)
-      : FArchive(archive), FSession(session), FOwnFile(std::move(ownFile)) {}
+  TItemAdder(TVazCompressArchive& archive, TSession& session, TNameFilter& filter, std::string ownFile)
+      : FArchive(archive), FSession(session), FFilter(filter), FOwnFile(std::move(ownFile)) {}
+
+  // A plain name is the file or folder it names; a name with wild cards, or any under -r, is
+  // a mask over what lies below its folder.
+  void AddName(TNameMask& name) {
+    if (!name.Mask.Recursive && !HasWildCards(name.Text)) {
+      AddArgument(name.Text);
+      name.Matched = true;  // a missing file has had its warning
+      return;
+    }
+    const TSearch search = SearchOf(name);
+    std::vector<std::string> roots;
+    if (!DirectoryExists(search.Folder)) {
+      name.Matched = false;
+    } else {
+      AddMatches(search, search.Folder, ExpandFileName(search.Folder), "", roots);
+      name.Matched = !roots.empty();
+    }
+    FEarlierRoots.insert(FEarlierRoots.end(), roots.begin(), roots.end());
+  }
 
   void AddArgument(const std::string& path) {
     struct stat st {};
@@ -50,7 +95,7 @@ class TItemAdder {
       return;
     }
     const std::string name = StoredName(path);
-    if (!FirstTime(name, path)) return;
+    if (FFilter.Excludes(name) || !FirstTime(name, path)) return;
     if (S_ISDIR(st.st_mode)) {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
@@ -65,6 +110,42 @@ class TItemAdder {
   int64_t Added() const { return FAdded; }
 
  private:
+  // relative: the folder's path below search.Folder, "" or ending in '/'. Whatever matches is
+  // added with all it holds; other folders are entered only where the mask may match below.
+  void AddMatches(const TSearch& search, const std::string& dir, const std::string& absoluteDir,
+                  const std::string& relative, std::vector<std::string>& roots) {
+    std::vector<TFindEntry> entries;
+    if (!EnumerateFolder(dir, [&](const TFindEntry& e) { entries.push_back(e); })) {
+      FSession.Warn("cannot read the folder " + dir);
+      return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const TFindEntry& a, const TFindEntry& b) { return a.Name < b.Name; });
+    const std::string dirSlash = dir == "." ? "" : IncludeTrailingPathDelimiter(dir);
+    const std::string absoluteSlash = IncludeTrailingPathDelimiter(absoluteDir);
+    for (const TFindEntry& e : entries) {
+      const std::string path = dirSlash + e.Name;
+      const std::string inSearch = relative + e.Name;
+      const std::string name = search.StoredFolder + inSearch;
+      const bool folder = (e.Attributes & kDirectoryAttribute) != 0;
+      if (FFilter.Excludes(name)) continue;
+      if (!MatchesPathMask(inSearch, search.Mask, TLetterCase::lcMatch)) {
+        if (folder && !e.IsSymlink && MayMatchBelow(inSearch, search.Mask, TLetterCase::lcMatch))
+          AddMatches(search, path, absoluteSlash + e.Name, inSearch + "/", roots);
+        continue;
+      }
+      if (!FirstTime(name, path)) continue;
+      roots.push_back(name);
+      if (folder) {
+        FArchive.AddDirectory(name, path, false, false);
+        ++FAdded;
+        if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
+        FArchive.AddFile(name, path);
+        ++FAdded;
+      }
+    }
+  }
+
   // The archive being written, and its volumes, are never packed into themselves.
   bool IsOwnFile(const std::string& absolute) const {
     if (absolute == FOwnFile) return true;
@@ -121,7 +202,7 @@ class TItemAdder {
     for (const TFindEntry& e : entries) {
       const std::string path = dirSlash + e.Name;
       const std::string name = prefix + e.Name;
-      if (!FirstTime(name, path)) continue;
+      if (FFilter.Excludes(name) || !FirstTime(name, path)) continue;
       if (e.Attributes & kDirectoryAttribute) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
@@ -136,6 +217,7 @@ class TItemAdder {
 
   TVazCompressArchive& FArchive;
   TSession& FSession;
+  TNameFilter& FFilter;
   std::string FOwnFile;
   int64_t FAdded = 0;
   std::vector<std::string> FEarlierRoots;
@@ -192,6 +274,7 @@ std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const
 
 int RunAdd(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   if (DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
   const TWriterClasses classes = FindWriterClasses(session);
   const bool volumes = cl.VolumeSize > 0;
@@ -208,8 +291,9 @@ int RunAdd(TSession& session) {
   if (exists) ListArchive(static_cast<TVazUpdateArchive&>(*archive), session, cl.Archive);
   if (InterruptRequested()) return kExitUserStop;
 
-  TItemAdder adder(*archive, session, ExpandFileName(cl.Archive));
-  for (const std::string& path : cl.Paths) adder.AddArgument(path);
+  TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));
+  for (TNameMask& name : filter.Names()) adder.AddName(name);
+  for (const std::string& name : filter.Unmatched()) session.Warn("no file or folder matches " + name);
   if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");
   if (InterruptRequested()) return kExitUserStop;
 

@@ -60,6 +60,30 @@ std::string RequireValue(const std::string& sw, const std::string& text) {
   Fail("unknown switch: " + arg.substr(0, arg.find('=')));
 }
 
+TRecursion ParseRecursion(const std::string& sw, const std::string& text) {
+  if (text.empty()) return TRecursion::On;
+  if (text == "-") return TRecursion::Off;
+  if (text == "0") return TRecursion::WildCardsOnly;
+  Fail("bad value for " + sw + ": '" + text + "' (-r, -r- or -r0)");
+}
+
+// -i and -x: [r[-|0]] then !NAME or @LISTFILE.
+TNameSource ParseNameSwitch(const std::string& sw, const std::string& text) {
+  TNameSource source;
+  size_t pos = 0;
+  if (pos < text.size() && text[pos] == 'r') {
+    ++pos;
+    std::string flag;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '0')) flag = text.substr(pos++, 1);
+    source.Recursion = ParseRecursion(sw + "r", flag);
+  }
+  if (pos >= text.size() || (text[pos] != '!' && text[pos] != '@'))
+    Fail(sw + " needs !NAME or @LISTFILE, as in " + sw + "!*.o or " + sw + "r@names.txt");
+  source.ListFile = text[pos] == '@';
+  source.Text = RequireValue(sw, text.substr(pos + 1));
+  return source;
+}
+
 uint32_t ParseThreads(const std::string& text) {
   if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
   if (text == "off") return 1;
@@ -95,6 +119,11 @@ const TSwitch kSwitches[] = {
     {"-mhe", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.EncryptHeader = ParseOnOff("-mhe", v); }},
     {"-ms=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
     {"-ms", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
+    {"-r", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Recursion = ParseRecursion("-r", v); }},
+    {"-x", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Excluded.push_back(ParseNameSwitch("-x", v)); }},
+    {"-i", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Names.push_back(ParseNameSwitch("-i", v)); }},
     {"-t", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Type = RequireValue("-t", v); }},
     {"-o", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.OutputDir = RequireValue("-o", v); }},
     {"-v", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.VolumeSize = ParseSize(v); }},
@@ -167,6 +196,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool switchesEnded = false;
   bool helpAsked = false;
   std::vector<std::string> plain;
+  std::vector<TNameSource> names;  // kept apart from -i, which may come first
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!switchesEnded && arg == "--") {
@@ -186,7 +216,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       haveCommand = true;
       continue;
     }
-    plain.push_back(arg);
+    if (plain.empty()) {
+      plain.push_back(arg);
+      continue;
+    }
+    // After --, a name that starts with '@' is a name like any other.
+    const bool listFile = !switchesEnded && arg.size() > 1 && arg[0] == '@';
+    names.push_back({listFile ? arg.substr(1) : arg, listFile, std::nullopt});
   }
   if (helpAsked || !haveCommand) {
     cl.Command = TCommand::Help;
@@ -194,22 +230,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.Command == TCommand::Help) return cl;
   if (cl.Command == TCommand::Info) {
-    if (!plain.empty()) Fail("i takes no archive");
+    if (!plain.empty() || !names.empty()) Fail("i takes no archive");
     return cl;
   }
   if (plain.empty()) Fail("no archive name given");
   cl.Archive = plain.front();
-  cl.Paths.assign(plain.begin() + 1, plain.end());
-  switch (cl.Command) {
-    case TCommand::Add:
-      if (cl.Paths.empty()) Fail("a needs at least one file or folder to add");
-      break;
-    case TCommand::Delete:
-      if (cl.Paths.empty()) Fail("d needs at least one item name");
-      break;
-    default:
-      if (!cl.Paths.empty()) Fail("unexpected argument: " + cl.Paths.front());
-  }
+  cl.Names.insert(cl.Names.begin(), names.begin(), names.end());
+  if (cl.Command == TCommand::Add && cl.Names.empty()) Fail("a needs at least one file or folder to add");
+  if (cl.Command == TCommand::Delete && cl.Names.empty()) Fail("d needs at least one item name");
   if (cl.OutputDir && cl.Command != TCommand::Extract) Fail("-o applies to x only");
   if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
   if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");

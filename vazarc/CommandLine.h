@@ -11,10 +11,22 @@ namespace vaz::cli {
 
 enum class TCommand { Add, List, Extract, Test, Delete, Info, Help };
 
+// -r, -r- and -r0: whether a name matches at any depth, or only where it says.
+enum class TRecursion { Off, On, WildCardsOnly };
+
+// A name of the command line: a mask, or a list file of masks (@FILE, one a line).
+struct TNameSource {
+  std::string Text;
+  bool ListFile = false;
+  std::optional<TRecursion> Recursion;  // -ir!, -xr-!...; none: as -r says
+};
+
 struct TCommandLine {
   TCommand Command = TCommand::Help;
   std::string Archive;
-  std::vector<std::string> Paths;  // files to add, or names to delete
+  std::vector<TNameSource> Names;     // after the archive, and -i: files to add, items to take
+  std::vector<TNameSource> Excluded;  // -x
+  TRecursion Recursion = TRecursion::Off;
 
   std::string Type;  // -t
   std::optional<uint32_t> Level;              // -mx

@@ -7,22 +7,15 @@
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
-#include "vazarc/StoredNames.h"
 
 namespace vaz::cli {
-namespace {
-
-bool NamesOrHolds(const std::string& packedName, const std::string& name) {
-  if (packedName.size() < name.size() || packedName.compare(0, name.size(), name) != 0) return false;
-  return packedName.size() == name.size() || packedName[name.size()] == '/';
-}
-
-}  // namespace
 
 int RunDelete(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   const TWriterClasses classes = FindWriterClasses(session);
   if (!classes.Update)
     throw EVazCompressionError("the " + FormatLabel(*classes.Compress.Info()) + " format cannot be updated");
@@ -38,17 +31,12 @@ int RunDelete(TSession& session) {
   // A folder's name takes what lies below it too, whether or not the archive holds an item
   // for the folder itself, so the engine's RemoveItem (which needs that item) is not enough.
   int32_t deleted = 0;
-  for (const std::string& given : cl.Paths) {
-    const std::string name = StoredName(given);
-    int32_t found = 0;
-    for (int32_t i = archive->ItemCount() - 1; i >= 0; --i) {
-      if (!NamesOrHolds(archive->Items(i).PackedName(), name)) continue;
-      archive->DeleteItem(i);
-      ++found;
-    }
-    if (found == 0) session.Warn("no item named " + given + " in " + cl.Archive);
-    deleted += found;
+  for (int32_t i = archive->ItemCount() - 1; i >= 0; --i) {
+    if (!filter.Takes(DisplayName(archive->Items(i)))) continue;
+    archive->DeleteItem(i);
+    ++deleted;
   }
+  WarnUnmatched(session, filter, cl.Archive);
   if (deleted == 0) {
     session.Note("Nothing to delete; " + cl.Archive + " is left as it was");
     return kExitWarning;

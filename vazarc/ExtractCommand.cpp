@@ -13,6 +13,7 @@
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Password.h"
 #include "vazarc/ProgressMeter.h"
 #include "vazarc/Session.h"
@@ -58,14 +59,23 @@ bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOpera
 
 int RunExtraction(TSession& session, TMode mode) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
   ApplySettings(*archive, cl, !archive->Password().empty());
   ListArchive(*archive, session, cl.Archive);
 
   const int32_t count = archive->ItemCount();
+  int32_t taken = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    TVazCompressionItem& item = archive->Items(i);
+    item.SetSelected(filter.Takes(DisplayName(item)));
+    taken += item.Selected() ? 1 : 0;
+  }
+  WarnUnmatched(session, filter, cl.Archive);
   bool anyEncrypted = false;
-  for (int32_t i = 0; i < count && !anyEncrypted; ++i) anyEncrypted = archive->Items(i).Encrypted();
+  for (int32_t i = 0; i < count && !anyEncrypted; ++i)
+    anyEncrypted = archive->Items(i).Selected() && archive->Items(i).Encrypted();
   // Data encrypted under names in the clear: ask now, as the 7z command does, rather than
   // fail every item.
   if (anyEncrypted && archive->Password().empty() && isatty(0) && !cl.Quiet) {
@@ -115,7 +125,10 @@ int RunExtraction(TSession& session, TMode mode) {
     }
   };
   try {
-    archive->ExtractAll(destination, mode == TMode::Extract);
+    if (taken == count)
+      archive->ExtractAll(destination, mode == TMode::Extract);
+    else if (taken > 0)
+      archive->ExtractSelected(destination, mode == TMode::Extract);
   } catch (const EVazCompressionError&) {
     // The first failed item; every failure is reported below.
     if (InterruptRequested()) {
@@ -132,9 +145,11 @@ int RunExtraction(TSession& session, TMode mode) {
     return kExitUserStop;
   }
 
+  const int warningsBefore = session.WarningCount();
   int64_t files = 0, folders = 0, bytes = 0;
   for (int32_t i = 0; i < count; ++i) {
     const TVazCompressionItem& item = archive->Items(i);
+    if (!item.Selected()) continue;
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
     // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
     // forge a line of the report.
@@ -161,16 +176,17 @@ int RunExtraction(TSession& session, TMode mode) {
         RestorePermissions(item, ExtractionTargetName(destination, name, item.Directory()));
     }
   }
-  const int warnings = session.WarningCount();
-  if (warnings == 0) {
-    session.Note(std::string(mode == TMode::Test ? "Everything is Ok" : "Everything is Ok") + "\n\nFolders: " +
-                 std::to_string(folders) + "\nFiles: " + std::to_string(files) + "\nSize: " +
-                 std::to_string(bytes));
-    return kExitOK;
+  const int failed = session.WarningCount() - warningsBefore;
+  if (taken == 0 && count > 0) {
+    session.Note("No files to process");
+  } else if (failed == 0) {
+    session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
+                 "\nSize: " + std::to_string(bytes));
+  } else {
+    session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
+                 std::to_string(failed));
   }
-  session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
-               std::to_string(warnings));
-  return kExitWarning;
+  return session.WarningCount() ? kExitWarning : kExitOK;
 }
 
 }  // namespace

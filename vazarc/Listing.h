@@ -10,6 +10,17 @@
 
 namespace vaz::cli {
 
+// A single-item container (gzip, bzip2) may hold no name; it then stands for the archive's
+// own name without its extension, as NestedArchiveName works it out.
+inline std::string DisplayName(const TVazCompressionItem& item) {
+  if (item.ValidProperties().Contains(ipPackedName)) return item.PackedName();
+  try {
+    return item.NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return "";
+  }
+}
+
 // A is a decompress or an update archive (both have ListFiles, from different bases).
 template <class A>
 void ListArchive(A& archive, TSession& session, const std::string& name) {

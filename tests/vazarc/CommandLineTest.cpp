@@ -32,7 +32,8 @@ const TRefusal kRefusals[] = {
     {{"l", "-zz", "x.zip"}, {"unknown switch", "-zz"}},
     {{"l", "-mhe=maybe", "x.zip"}, {"-mhe", "maybe"}},
     {{"l", "-oout", "x.zip"}, {"-o"}},
-    {{"x", "in.zip", "extra"}, {"extra"}},
+    {{"x", "in.zip", "@missing.txt"}, {"list file", "missing.txt"}},
+    {{"l", "-x*.o", "in.zip"}, {"-x", "!"}},
 };
 
 class Refusals : public TVazarcTest, public ::testing::WithParamInterface<TRefusal> {};

@@ -26,7 +26,30 @@ TEST(CommandLineParse, SwitchesLandInTheirFields) {
   EXPECT_EQ(cl.PasswordFile, "pw");
   EXPECT_TRUE(cl.AssumeYes && cl.Quiet && cl.NoProgress);
   EXPECT_EQ(cl.Archive, "out.zip");
-  EXPECT_EQ(cl.Paths, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(cl.Names.size(), 2u);
+  EXPECT_EQ(cl.Names[0].Text, "a");
+  EXPECT_EQ(cl.Names[1].Text, "b");
+}
+
+TEST(CommandLineParse, NamesListFilesAndExclusions) {
+  TCommandLine cl = ParseCommandLine({"x", "-r", "-xr!*.o", "-x@skip.txt", "-ir-!keep", "a.zip", "docs", "@list.txt",
+                                      "--", "@literal"});
+  EXPECT_EQ(cl.Recursion, TRecursion::On);
+  ASSERT_EQ(cl.Names.size(), 4u);
+  EXPECT_EQ(cl.Names[0].Text, "docs");
+  EXPECT_TRUE(cl.Names[1].ListFile);
+  EXPECT_EQ(cl.Names[1].Text, "list.txt");
+  EXPECT_FALSE(cl.Names[2].ListFile);
+  EXPECT_EQ(cl.Names[2].Text, "@literal");
+  EXPECT_EQ(cl.Names[3].Text, "keep");
+  EXPECT_EQ(cl.Names[3].Recursion, TRecursion::Off);
+  ASSERT_EQ(cl.Excluded.size(), 2u);
+  EXPECT_EQ(cl.Excluded[0].Recursion, TRecursion::On);
+  EXPECT_FALSE(cl.Excluded[0].ListFile);
+  EXPECT_TRUE(cl.Excluded[1].ListFile);
+  EXPECT_FALSE(cl.Excluded[1].Recursion);
+  for (const char* bad : {"-x", "-x*.o", "-xq!a", "-r+", "-i!"})
+    EXPECT_THROW(ParseCommandLine({"l", bad, "a.zip"}), ECommandLineError) << bad;
 }
 
 TEST(CommandLineParse, DoubleDashEndsTheSwitches) {
