@@ -28,11 +28,16 @@ int RunDelete(TSession& session) {
   ListArchive(*archive, session, cl.Archive);
   if (InterruptRequested()) return kExitUserStop;
 
-  // A folder's name takes what lies below it too, whether or not the archive holds an item
-  // for the folder itself, so the engine's RemoveItem (which needs that item) is not enough.
+  // The filter chooses every item itself: a folder's name takes what lies below it whether or
+  // not the archive holds an item for the folder, and an excluded item below a deleted folder
+  // stays. So each item goes alone: the engine's DeleteItem would take a folder's contents
+  // too, and match them ignoring letter case (SRC/ with src/).
+  constexpr uint32_t kDirectoryAttribute = 0x10;
   int32_t deleted = 0;
   for (int32_t i = archive->ItemCount() - 1; i >= 0; --i) {
-    if (!filter.Takes(DisplayName(archive->Items(i)))) continue;
+    TVazCompressionItem& item = archive->Items(i);
+    if (!filter.Takes(DisplayName(item))) continue;
+    item.SetAttributes(item.Attributes() & ~kDirectoryAttribute);
     archive->DeleteItem(i);
     ++deleted;
   }
