@@ -15,9 +15,11 @@
 #include "engine/model/UpdateArchive.h"
 #include "engine/model/Volume.h"
 
+#include "engine/bridge/ArchiveDetection.h"
 #include "engine/bridge/SevenzipCompressArchive.h"
 #include "engine/bridge/SevenzipDecompressArchive.h"
 #include "engine/bridge/SevenzipUpdateArchive.h"
 
 #include "engine/formats/FormatCatalogue.h"
+#include "engine/formats/LibraryFormats.h"
 #include "engine/formats/OptionInterfaces.h"

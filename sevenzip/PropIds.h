@@ -30,7 +30,11 @@ inline constexpr PROPID kpidComment = 28;
 inline constexpr PROPID kpidTimeType = 40;
 inline constexpr PROPID kpidPosixAttrib = 53;
 inline constexpr PROPID kpidSymLink = 54;
+inline constexpr PROPID kpidPhySize = 44;
+inline constexpr PROPID kpidError = 55;
 inline constexpr PROPID kpidErrorFlags = 71;
+inline constexpr PROPID kpidWarningFlags = 72;
+inline constexpr PROPID kpidWarning = 73;
 
 // Format handler properties (GetHandlerProperty2). The class id and the signature come back
 // as BSTRs holding raw bytes, not text.
@@ -38,7 +42,12 @@ namespace NHandlerPropID {
 inline constexpr PROPID kName = 0;
 inline constexpr PROPID kClassID = 1;
 inline constexpr PROPID kExtension = 2;
+inline constexpr PROPID kAddExtension = 3;  // per extension: the item's extension, or "*"
+inline constexpr PROPID kUpdate = 4;
 inline constexpr PROPID kSignature = 6;
+inline constexpr PROPID kMultiSignature = 7;
+inline constexpr PROPID kSignatureOffset = 8;
+inline constexpr PROPID kFlags = 11;
 }  // namespace NHandlerPropID
 
 // Module properties (GetModuleProp).

@@ -247,17 +247,10 @@ void RemoveWrittenVolumes(TVazCompressArchive& archive, const std::vector<std::s
     if (!name.empty() && std::find(before.begin(), before.end(), name) == before.end()) DeleteFile(name);
 }
 
-std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const TWriterClasses& classes,
-                                                  bool exists) {
+std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const TWriterClasses& classes) {
   const TCommandLine& cl = session.CommandLine();
   const bool volumes = cl.VolumeSize > 0;
   const std::string target = volumes ? VolumeMaskOf(cl.Archive) : cl.Archive;
-  if (exists) {
-    if (!classes.Update)
-      throw EVazCompressionError("the " + FormatLabel(*classes.Compress.Info()) + " format cannot update " +
-                                 cl.Archive + "; remove it first or choose another name");
-    return classes.Update.Create(target, cl.VolumeSize, volumes);
-  }
   std::unique_ptr<TVazCompressArchive> update, compress;
   if (classes.Update) {
     update = classes.Update.Create(target, cl.VolumeSize, volumes);
@@ -276,19 +269,23 @@ int RunAdd(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
   if (DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
-  const TWriterClasses classes = FindWriterClasses(session);
   const bool volumes = cl.VolumeSize > 0;
   const bool exists = FileExists(volumes ? cl.Archive + ".001" : cl.Archive);
   if (volumes && exists)
     throw EVazCompressionError("a multi-volume archive cannot be updated; " + cl.Archive +
                                ".001 exists already");
 
-  std::unique_ptr<TVazCompressArchive> archive = CreateWriter(session, classes, exists);
-  session.Attach(*archive, true);
-  ApplySettings(*archive, cl, !archive->Password().empty());
+  std::unique_ptr<TVazCompressArchive> archive;
+  if (exists) {
+    // An existing archive is updated in its own format, whatever its name says.
+    archive = OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
+  } else {
+    archive = CreateWriter(session, FindWriterClasses(session));
+    session.Attach(*archive, true);
+    ApplySettings(*archive, cl, !archive->Password().empty());
+  }
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
   const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
-  if (exists) ListArchive(static_cast<TVazUpdateArchive&>(*archive), session, cl.Archive);
   if (InterruptRequested()) return kExitUserStop;
 
   TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));

@@ -5,6 +5,8 @@
 #include "platform/CaseFold.h"
 #include "platform/FileUtils.h"
 #include "vazarc/CommandLine.h"
+#include "vazarc/Interrupt.h"
+#include "vazarc/Listing.h"
 #include "vazarc/Session.h"
 
 namespace vaz::cli {
@@ -17,8 +19,15 @@ const TVazFormatEntry* FormatEntryOf(const TVazArchiveClassInfo& Class) {
   return nullptr;
 }
 
+// A type of the catalogue, or of a class the library added.
+bool KnownType(const std::string& type) {
+  if (FindFormatEntry(type)) return true;
+  const TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  return FindDecompressFormatByShortName(registry, type) || FindUpdateFormatByShortName(registry, type);
+}
+
 void RequireKnownType(const std::string& type) {
-  if (!FindFormatEntry(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
+  if (!KnownType(type)) throw ECommandLineError("unknown archive type -t" + type + " (vazarc i lists the types)");
 }
 
 int64_t FileSizeOf(const std::string& fileName) {
@@ -37,7 +46,7 @@ std::string FormatLabel(const TVazArchiveClassInfo& Class) {
     std::string_view names = entry->ShortNames;
     return std::string(names.substr(0, names.find(';')));
   }
-  return Class.ArchiveName;
+  return Class.ShortName.empty() ? Class.ArchiveName : Class.ShortName;
 }
 
 std::string VolumeMaskOf(const std::string& archiveName) {
@@ -49,15 +58,15 @@ std::string VolumeMaskOf(const std::string& archiveName) {
   return mask + ".%.3d";
 }
 
-std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
+std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session,
+                                                  const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
   const TCommandLine& cl = session.CommandLine();
   TVazCompressionArchiveFormats& registry = GetFormatRegistry();
-  const std::string name = ExtractFileName(cl.Archive);
   TArchiveLocation where{cl.Archive, false};
   TVazDecompressArchiveClass cls;
 
   // NAME.001 is the first volume of NAME when NAME itself names a format; a name that says
-  // nothing more is a plain split file.
+  // nothing more is a plain split file, or an archive of its own: its content tells.
   std::string stem;
   if (EndsWithVolumeOne(cl.Archive)) stem = cl.Archive.substr(0, cl.Archive.size() - 4);
   if (!cl.Type.empty()) {
@@ -71,23 +80,72 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session) {
       cls = registry.FindDecompressFormat(stemName);
       if (cls) where = {VolumeMaskOf(stem), true};
     }
-    if (!cls) cls = registry.FindDecompressFormat(name);
-    if (!cls && registry.FindCompressFormat(name))
-      throw EVazCompressionError("the " + FormatLabel(*registry.FindCompressFormat(name)) + " format of " +
-                                 cl.Archive + " can only be written, not read");
-    if (!cls) throw EVazCompressionError("cannot tell the type of " + cl.Archive + " from its name; use -tTYPE");
   }
   const std::string firstFile = where.VolumeMask ? stem + ".001" : where.FileName;
   if (!FileExists(firstFile)) {
     if (DirectoryExists(firstFile)) throw EVazCompressionError(firstFile + " is a folder, not an archive");
     throw EVazCompressionError("cannot find archive " + firstFile);
   }
+  auto attach = [&](TVazDecompressArchive& archive) {
+    session.Attach(archive, false);
+    if (prepare) prepare(archive);
+  };
+  if (!cls) {
+    try {
+      std::unique_ptr<TVazDecompressArchive> archive = OpenArchiveByContent(cl.Archive, attach);
+      RequirePassword(session, cl.Archive);
+      return archive;
+    } catch (const EVazCompressionError&) {
+      if (InterruptRequested()) throw;
+      RequirePassword(session, cl.Archive);
+      throw;
+    }
+  }
   // Every volume but the last has the size of the first; the split stream needs that size to
   // seek across volumes (with no limit it would stay inside the first one).
   const int64_t volumeSize = where.VolumeMask ? FileSizeOf(firstFile) : 0;
   std::unique_ptr<TVazDecompressArchive> archive = cls.Create(where.FileName, volumeSize, where.VolumeMask);
-  session.Attach(*archive, false);
+  attach(*archive);
+  ListArchive(*archive, session, cl.Archive);
   return archive;
+}
+
+std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWriting,
+                                               const TVazArchivePreparation<TVazUpdateArchive>& prepare) {
+  const TCommandLine& cl = session.CommandLine();
+  auto attach = [&](TVazUpdateArchive& archive) {
+    session.Attach(archive, forWriting);
+    if (prepare) prepare(archive);
+  };
+  if (!cl.Type.empty()) {
+    const TWriterClasses classes = FindWriterClasses(session);
+    if (!classes.Update)
+      throw EVazCompressionError("the " + FormatLabel(*classes.Compress.Info()) + " format cannot update " +
+                                 cl.Archive + "; remove it first or choose another name");
+    if (!FileExists(cl.Archive)) throw EVazCompressionError("cannot find archive " + cl.Archive);
+    std::unique_ptr<TVazUpdateArchive> archive = classes.Update.Create(cl.Archive, 0, false);
+    attach(*archive);
+    ListArchive(*archive, session, cl.Archive);
+    return archive;
+  }
+  if (!FileExists(cl.Archive)) throw EVazCompressionError("cannot find archive " + cl.Archive);
+  try {
+    std::unique_ptr<TVazUpdateArchive> archive = OpenUpdateArchiveByContent(cl.Archive, attach);
+    RequirePassword(session, cl.Archive);
+    return archive;
+  } catch (const EVazCompressionError&) {
+    if (InterruptRequested()) throw;
+    RequirePassword(session, cl.Archive);
+    // Worth saying why: the format is known, it just cannot be written.
+    std::unique_ptr<TVazDecompressArchive> reader;
+    try {
+      reader = OpenArchiveByContent(cl.Archive, [&](TVazDecompressArchive& a) { session.Attach(a, false); });
+    } catch (const EVazCompressionError&) {
+    }
+    if (reader)
+      throw EVazCompressionError("the " + FormatLabel(reader->ClassInfo()) + " format cannot update " + cl.Archive);
+    throw;
+  }
 }
 
 TWriterClasses FindWriterClasses(const TSession& session) {

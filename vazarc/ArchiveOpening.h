@@ -18,10 +18,18 @@ struct TArchiveLocation {
 // "zip", or the display name for a format without a short name.
 std::string FormatLabel(const TVazArchiveClassInfo& Class);
 
-// For l, x and t: created on the archive, attached to the session, not yet listed.
-// EVazCompressionError (a fatal error) when the archive is missing or no reader fits;
+// For l, x and t: the archive opened and listed with the class -t names, else with the class
+// its content calls for, attached to the session; prepare runs before it is opened (settings).
+// EVazCompressionError (a fatal error) when the archive is missing or no reader opens it;
 // ECommandLineError for an unknown -t.
-std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session);
+std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session,
+                                                  const TVazArchivePreparation<TVazDecompressArchive>& prepare = {});
+
+// For d and a on an existing archive: opened and listed with the update class -t names, else
+// with the one its content calls for; prepare runs before it is opened (settings). Names the
+// format when the archive can be read but not updated.
+std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWriting,
+                                               const TVazArchivePreparation<TVazUpdateArchive>& prepare = {});
 
 // The classes that can write the archive: the update class when the format has one (it
 // keeps the old archive until the new one is complete), and the compress class, which offers

@@ -16,16 +16,9 @@ namespace vaz::cli {
 int RunDelete(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
-  const TWriterClasses classes = FindWriterClasses(session);
-  if (!classes.Update)
-    throw EVazCompressionError("the " + FormatLabel(*classes.Compress.Info()) + " format cannot be updated");
-  if (!FileExists(cl.Archive)) throw EVazCompressionError("cannot find archive " + cl.Archive);
-
-  std::unique_ptr<TVazUpdateArchive> archive = classes.Update.Create(cl.Archive, 0, false);
-  session.Attach(*archive, false);
-  ApplySettings(*archive, cl, !archive->Password().empty());
+  std::unique_ptr<TVazUpdateArchive> archive =
+      OpenUpdater(session, false, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  ListArchive(*archive, session, cl.Archive);
   if (InterruptRequested()) return kExitUserStop;
 
   // The filter chooses every item itself: a folder's name takes what lies below it whether or

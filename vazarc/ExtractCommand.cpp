@@ -60,10 +60,9 @@ bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOpera
 int RunExtraction(TSession& session, TMode mode) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
-  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
+  std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
+      session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  ApplySettings(*archive, cl, !archive->Password().empty());
-  ListArchive(*archive, session, cl.Archive);
 
   const int32_t count = archive->ItemCount();
   int32_t taken = 0;

@@ -36,8 +36,6 @@ int RunList(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
-  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  ListArchive(*archive, session, cl.Archive);
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
 

@@ -21,6 +21,12 @@ inline std::string DisplayName(const TVazCompressionItem& item) {
   }
 }
 
+// An archive that wanted a password it was not given says so rather than what came of it.
+inline void RequirePassword(const TSession& session, const std::string& name) {
+  if (session.PasswordRefused())
+    throw EVazCompressionError(name + " is encrypted; give its password with -p or --password-file");
+}
+
 // A is a decompress or an update archive (both have ListFiles, from different bases).
 template <class A>
 void ListArchive(A& archive, TSession& session, const std::string& name) {
@@ -30,8 +36,7 @@ void ListArchive(A& archive, TSession& session, const std::string& name) {
     if (InterruptRequested()) throw;
     throw EVazCompressionError("cannot open " + name + " as a " + FormatLabel(archive.ClassInfo()) + " archive");
   }
-  if (session.PasswordRefused())
-    throw EVazCompressionError(name + " is encrypted; give its password with -p or --password-file");
+  RequirePassword(session, name);
   // An archive that is not of its format opens as empty in some handlers; the file is not empty.
 }
 

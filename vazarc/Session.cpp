@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "vazarc/Engine.h"
+#include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
 
@@ -41,7 +42,12 @@ const TSecret* TSession::Password(bool forWriting) {
 
 void TSession::Attach(TVazCompressionArchive& archive, bool forWriting) {
   if (const TSecret* password = Password(forWriting)) archive.SetPassword(password->Text());
-  archive.SetOnProgress([this](TVazCompressionArchive*, int64_t value, int64_t max) { FProgress.Update(value, max); });
+  // A stop reaches every archive at its next report, also one that is only being tried while
+  // the archive's type is worked out.
+  archive.SetOnProgress([this](TVazCompressionArchive* sender, int64_t value, int64_t max) {
+    if (sender && InterruptRequested()) sender->SetCancelCurrentOperation(true);
+    FProgress.Update(value, max);
+  });
   // An archive whose names are encrypted asks while it is opened. Without -p or a password
   // file, ask on the terminal when there is one, as the 7z command does.
   archive.SetOnOpenPassword([this, &archive](TVazCompressionArchive*, std::string& password) {

@@ -51,6 +51,9 @@ int Run(const std::vector<std::string>& args) {
   }
   TSession session(commandLine);
   try {
+    // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
+    // is reported by the first command that needs it.
+    RegisterLibraryFormats();
     int code = Dispatch(session);
     session.Progress().Finish();
     if (InterruptRequested()) return Stopped();

@@ -1,9 +1,11 @@
 list(APPEND VAZ_ENGINE_SOURCES
   bridge/AdapterTarget.cpp
+  bridge/ArchiveDetection.cpp
   bridge/CallbackItem.cpp
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
+  bridge/LibraryHandlers.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp
   bridge/SettingsTransfer.cpp

@@ -12,12 +12,12 @@ bool TVazArchiveClassInfo::InheritsFrom(const TVazArchiveClassInfo& Ancestor) co
 
 std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(TStream* Volume0, int64_t AVolumeMaxSize,
                                                                      bool AOwnVolume) const {
-  return CreateOnStream(Volume0, AVolumeMaxSize, AOwnVolume);
+  return CreateOnStream(*this, Volume0, AVolumeMaxSize, AOwnVolume);
 }
 
 std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(const std::string& VolumeFileName,
                                                                      int64_t AVolumeMaxSize, bool VolumeMask) const {
-  return CreateOnFile(VolumeFileName, AVolumeMaxSize, VolumeMask);
+  return CreateOnFile(*this, VolumeFileName, AVolumeMaxSize, VolumeMask);
 }
 
 }  // namespace vaz

@@ -38,9 +38,13 @@ using TDynByteArray = std::vector<uint8_t>;
 enum TVazArchiveKind : uint8_t { akArchive, akCompress, akDecompress, akUpdate };
 
 struct TVazArchiveClassInfo {
-  using TStreamFactory = std::unique_ptr<TVazCompressionArchive> (*)(TStream* Volume0, int64_t AVolumeMaxSize,
+  // Class is the descriptor asked to create: a class whose descriptors are made at run time
+  // (one per library handler) learns from it which one its instance answers for.
+  using TStreamFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,
+                                                                     TStream* Volume0, int64_t AVolumeMaxSize,
                                                                      bool AOwnVolume);
-  using TFileFactory = std::unique_ptr<TVazCompressionArchive> (*)(const std::string& VolumeFileName,
+  using TFileFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,
+                                                                   const std::string& VolumeFileName,
                                                                    int64_t AVolumeMaxSize, bool VolumeMask);
   using TSignatureFunction = TDynByteArray (*)(const TVazArchiveClassInfo& Class);
 
@@ -75,13 +79,14 @@ struct TVazArchiveClassInfo {
 // The factory functions of a class; friend of every archive class through VAZ_ARCHIVE_CLASS.
 template <class T>
 struct TVazArchiveFactory {
-  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(TStream* Volume0, int64_t AVolumeMaxSize,
-                                                                bool AOwnVolume) {
+  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(const TVazArchiveClassInfo&, TStream* Volume0,
+                                                                int64_t AVolumeMaxSize, bool AOwnVolume) {
     std::unique_ptr<T> archive(new T());
     archive->ConstructOnStream(Volume0, AVolumeMaxSize, AOwnVolume);
     return archive;
   }
-  static std::unique_ptr<TVazCompressionArchive> CreateOnFile(const std::string& VolumeFileName,
+  static std::unique_ptr<TVazCompressionArchive> CreateOnFile(const TVazArchiveClassInfo&,
+                                                              const std::string& VolumeFileName,
                                                               int64_t AVolumeMaxSize, bool VolumeMask) {
     std::unique_ptr<T> archive(new T());
     archive->ConstructOnFile(VolumeFileName, AVolumeMaxSize, VolumeMask);

@@ -68,6 +68,12 @@ void TVazCompressionArchiveFormats::RegisterFormat(TVazCompressionArchiveClass A
     FCompressFormats.emplace_back(info);
 }
 
+void TVazCompressionArchiveFormats::AdoptFormat(std::unique_ptr<TVazArchiveClassInfo> AClass) {
+  if (!AClass) return;
+  RegisterFormat(TVazCompressionArchiveClass(AClass.get()));
+  FOwnedClasses.push_back(std::move(AClass));
+}
+
 void TVazCompressionArchiveFormats::UnregisterFormat(TVazCompressionArchiveClass AClass) {
   if (!AClass) return;
   const TVazArchiveClassInfo* info = AClass.Info();

@@ -2,6 +2,7 @@
 // The registry of archive classes, one list per kind, searched in registration order by
 // matching a file name against each class's masks.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ class TVazCompressionArchiveFormats {
   // Into the update, decompress or compress list by ancestry (in that order of tests);
   // a class of none of the kinds is ignored. No duplicate check.
   void RegisterFormat(TVazCompressionArchiveClass AClass);
+  // The same for a class whose descriptor was made at run time: the registry keeps the
+  // descriptor for as long as it lives, also after UnregisterFormat.
+  void AdoptFormat(std::unique_ptr<TVazArchiveClassInfo> AClass);
   // Removes the first occurrence from the list of its kind, if there.
   void UnregisterFormat(TVazCompressionArchiveClass AClass);
 
@@ -44,6 +48,7 @@ class TVazCompressionArchiveFormats {
   std::vector<TVazCompressArchiveClass> FCompressFormats;
   std::vector<TVazDecompressArchiveClass> FDecompressFormats;
   std::vector<TVazUpdateArchiveClass> FUpdateFormats;
+  std::vector<std::unique_ptr<TVazArchiveClassInfo>> FOwnedClasses;
 };
 
 // Whether a class's masks (ArchiveExtensions) accept the file name; the whole name is matched,

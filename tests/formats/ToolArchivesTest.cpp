@@ -1,9 +1,10 @@
-// Archives made by the real tools of each format, at test time, are found by name in the
-// registry, listed and extracted, and hold the names and contents the tool was given.
+// Archives made by the real tools of each format, at test time, are opened by the engine's
+// opening by content, listed and extracted, and hold the names and contents the tool was given.
 //
-// Where several readers claim a name (*.iso, *.img, names without a dot), a front end tries
-// them in search order until one opens the file; so does this test, and it checks which one
-// that is.
+// Where several readers claim a name (*.iso, *.img, names without a dot) they are tried in
+// search order until one opens the file, and a name that claims nothing or the wrong thing
+// (a zip named .bin, a 7z named .zip) leaves it to the file's signature; the test checks which
+// class that is. The library's own formats (zstd, ext, qcow) are registered as the programs do.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "FormatTestSupport.h"
+#include "engine/bridge/ArchiveDetection.h"
 #include "engine/formats/FormatCatalogue.h"
+#include "engine/formats/LibraryFormats.h"
 #include "engine/model/Errors.h"
 
 namespace vaz {
@@ -34,7 +37,7 @@ struct TToolCase {
   std::vector<std::string> Tools;
   std::string Script;   // run in the scratch folder, which holds the sources in src/
   std::string Fixture;  // what the script made, relative to the scratch folder
-  std::string ExpectedClass;
+  std::string ExpectedClass;  // the class name, or the short name of a class the library adds
   std::vector<TExpectedFile> Files;
   bool OnlyThese;  // the files listed are all the files of the archive
 };
@@ -58,6 +61,7 @@ std::vector<TExpectedFile> AllSources() {
 }
 
 const std::string MakeMbr = "truncate -s 4M disk.mbr && echo 'start=2048, type=83' | sfdisk -q disk.mbr";
+const std::string MakeExt = "mkfs.ext4 -q -F -d src -b 1024 disk.img 2048";
 const std::string MakeCpio = "(cd src && find a.txt sub big.txt | cpio -o -H newc --quiet > ../t.cpio)";
 
 const std::vector<TToolCase>& ToolCases() {
@@ -155,6 +159,31 @@ const std::vector<TToolCase>& ToolCases() {
       {"Vhd", {"sfdisk", "qemu-img"},
        MakeMbr + " && qemu-img convert -f raw -O vpc -o subformat=fixed,force_size=on disk.mbr t.vhd", "t.vhd",
        "TVazVhdDecompressArchive", {{"", mSameAsFile, "disk.mbr"}}, true},
+      // Names that say nothing, or the wrong thing: the content decides.
+      {"ZipNamedBin", {"zip"}, "cd src && zip -qr ../t.bin a.txt sub big.txt", "t.bin", "TVazZipDecompressArchive",
+       AllSources(), true},
+      {"Wheel", {"zip"}, "cd src && zip -qr ../vaz-1.0-py3-none-any.whl a.txt sub big.txt",
+       "vaz-1.0-py3-none-any.whl", "TVazZipDecompressArchive", AllSources(), true},
+      {"Epub", {"zip"}, "cd src && zip -qX ../t.epub a.txt && zip -qrX ../t.epub sub big.txt", "t.epub",
+       "TVazZipDecompressArchive", AllSources(), true},
+      {"SevenZipNamedZip", {"7z"}, "cd src && 7z a -bd -t7z ../t.zip a.txt sub big.txt >/dev/null", "t.zip",
+       "TVaz7zDecompressArchive", AllSources(), true},
+      {"TarWithoutName", {"tar"}, "tar -cf noname -C src a.txt sub big.txt", "noname", "TVazTarDecompressArchive",
+       AllSources(), true},
+      {"IsoPlainFromGenisoimage", {"genisoimage"}, "genisoimage -quiet -o t.iso src", "t.iso",
+       "TVazIsoDecompressArchive", {{"A.TXT", mExact, "hello\n"}, {"BIG.TXT", mExact, Big()}}, false},
+      {"IsoPlainFromXorriso", {"xorriso"}, "xorriso -as mkisofs -quiet -o t.iso src 2>/dev/null", "t.iso",
+       "TVazIsoDecompressArchive", {{"a.txt", mExact, "hello\n"}, {"big.txt", mExact, Big()}}, false},
+      {"IsoRockRidgeNamedBin", {"genisoimage"}, "genisoimage -quiet -R -o t.bin src", "t.bin",
+       "TVazIsoDecompressArchive", AllSources(), true},
+      {"Xz", {"xz"}, "xz -c src/big.txt > big.txt.xz", "big.txt.xz", "TVazLibraryDecompressArchive",
+       {{"", mExact, Big()}}, true},
+      {"Zstd", {"zstd"}, "zstd -q -c src/big.txt > big.txt.zst", "big.txt.zst", "zstd",
+       {{"", mExact, Big()}}, true},
+      {"Ext4", {"mkfs.ext4"}, MakeExt, "disk.img", "ext",
+       {{"a.txt", mExact, "hello\n"}, {"sub/b.txt", mExact, "world\n"}, {"big.txt", mExact, Big()}}, false},
+      {"Qcow2", {"mkfs.ext4", "qemu-img"}, MakeExt + " && qemu-img convert -f raw -O qcow2 disk.img t.qcow2",
+       "t.qcow2", "qcow", {{"", mSameAsFile, "disk.img"}}, true},
       {"Split", {"split", "cpio"}, MakeCpio + " && split -b 60000 -d -a 3 --numeric-suffixes=1 t.cpio t.cpio.",
        "t.cpio.001", "TVazSplitDecompressArchive", {{"", mSameAsFile, "t.cpio"}}, true},
   };
@@ -165,17 +194,12 @@ void PrintTo(const TToolCase& c, std::ostream* os) { *os << c.Title; }
 
 class ToolArchives : public TempFolderTest, public testing::WithParamInterface<TToolCase> {};
 
-// The first candidate of the registry's search order that opens and lists the file.
 std::unique_ptr<TVazDecompressArchive> OpenAsFrontEndWould(const std::string& path, std::string& tried) {
-  for (const TVazDecompressArchiveClass& candidate : GetFormatRegistry().FindDecompressFormats(path)) {
-    tried += std::string(candidate->ClassName) + " ";
-    auto archive = candidate.Create(path, 0, false);
-    try {
-      archive->ListFiles();
-      return archive;
-    } catch (const Exception& e) {
-      tried += std::string("(") + e.what() + ") ";
-    }
+  RegisterLibraryFormats();
+  try {
+    return OpenArchiveByContent(path);
+  } catch (const Exception& e) {
+    tried = e.what();
   }
   return nullptr;
 }
@@ -202,7 +226,9 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
   std::string tried;
   auto archive = OpenAsFrontEndWould(fixture, tried);
   ASSERT_TRUE(archive) << "no reader opened it; tried " << tried;
-  EXPECT_EQ(archive->ClassInfo().ClassName, c.ExpectedClass) << "tried " << tried;
+  const TVazArchiveClassInfo& opened = archive->ClassInfo();
+  EXPECT_TRUE(opened.ClassName == c.ExpectedClass || opened.ShortName == c.ExpectedClass)
+      << opened.ClassName << " " << opened.ShortName;
 
   std::set<std::string> listed;
   for (int32_t i = 0; i < archive->ItemCount(); ++i)

@@ -50,12 +50,13 @@ TEST_F(BadInput, AMissingArchiveIsAFatalError) {
   EXPECT_FALSE(Exists("absent.zip"));
 }
 
-TEST_F(BadInput, AFormatThatCanOnlyBeWrittenIsNamedWhenRead) {
+// The catalogue only writes xz; the library's own xz class reads it.
+TEST_F(BadInput, AFormatTheCatalogueOnlyWritesIsReadThroughTheLibrary) {
   WriteText("a.txt", "a\n");
   ASSERT_EQ(SevenZip({"a", "a.txt.xz", "a.txt"}).ExitCode, 0);
-  TRunResult r = Vazarc({"x", "a.txt.xz"});
-  EXPECT_EQ(r.ExitCode, 2);
-  EXPECT_NE(r.Err.find("only be written"), std::string::npos) << r.Err;
+  TRunResult r = Vazarc({"x", "-oout", "a.txt.xz"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(ReadText("out/a.txt"), "a\n");
 }
 
 TEST_F(BadInput, ACorruptItemIsReportedAndTheOthersAreDone) {

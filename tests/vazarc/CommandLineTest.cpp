@@ -94,8 +94,11 @@ TEST_F(TVazarcTest, HelpAndFormats) {
   TRunResult formats = Vazarc({"i"});
   ASSERT_EQ(formats.ExitCode, 0);
   for (const char* line : {" zip       WRU  Zip archive", " 7z        WRU  7z archive", " rar       .R.  Rar archive",
-                           " xz        W..  Xz archive", " wim       WR.  Wim archive"})
+                           " xz        WRU  Xz archive", " wim       WRU  Wim archive", " zstd      .R.  zstd archive",
+                           " rar5      .R.  Rar5 archive", " qcow      .R.  QCOW archive", " ext       .R.  Ext archive"})
     EXPECT_NE(formats.Out.find(line), std::string::npos) << line << "\n" << formats.Out;
+  // Checksums of files are no archive format.
+  EXPECT_EQ(formats.Out.find("Hash"), std::string::npos) << formats.Out;
 }
 
 }  // namespace
