@@ -1,5 +1,6 @@
 // The window's archive job: a folder or a file into one archive whose type follows from the
-// target name; ".tar.x" and ".t?z?" targets are made as a tar first, then the tar compressed.
+// target name; a folder packed as ".tar.x" or ".t?z?" is made into a tar first, then the tar
+// is compressed.
 #include "arcmaker/Unit1.h"
 #include "engine/model/CompressArchive.h"
 #include "engine/model/FormatRegistry.h"
@@ -23,6 +24,16 @@ void DeleteIfFile(const std::string& name) {
   if (FileExists(name)) DeleteFile(name);
 }
 
+// What the target name adds to the source's name: the type the job asked for (".tar.gz" for
+// Photos into Photos.tar.gz). A target not named after its source is taken whole.
+std::string ChosenType(const std::string& source, const std::string& archiveFileName) {
+  const std::string sourceName = ExtractFileName(ExcludeTrailingPathDelimiter(source));
+  const std::string targetName = ExtractFileName(archiveFileName);
+  if (targetName.size() > sourceName.size() && targetName.compare(0, sourceName.size(), sourceName) == 0)
+    return targetName.substr(sourceName.size());
+  return targetName;
+}
+
 }  // namespace
 
 int32_t TForm1::BuildArchive(const std::string& source, const std::string& archiveFileName,
@@ -40,14 +51,20 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
   else
     fileToAdd = source;
 
-  const std::string innerExtension = ExtractFileExt(ChangeFileExt(workName, ""));
-  if (SameText(innerExtension, ".tar")) {
-    workName = ChangeFileExt(workName, "");
-    compoundExtension = innerExtension + extension;
-  } else if (StartsWithText(extension, ".t") && extension.find_first_of("zZ") != std::string::npos) {
-    compoundExtension = extension;
-    extension = ReplaceFirstText(extension, ".t", ".");
-    workName = ChangeFileExt(workName, ".tar");
+  // Only a folder is packed in two stages; a single file goes into its container as it is,
+  // whatever its own name ends with. The rule reads the type the job asked for, so a folder
+  // named like an archive (backup.tar) is packed like any folder.
+  if (!baseFolder.empty()) {
+    const std::string chosenType = ChosenType(source, archiveFileName);
+    const std::string innerExtension = ExtractFileExt(ChangeFileExt(chosenType, ""));
+    if (SameText(innerExtension, ".tar")) {
+      workName = ChangeFileExt(workName, "");
+      compoundExtension = innerExtension + extension;
+    } else if (StartsWithText(extension, ".t") && extension.find_first_of("zZ") != std::string::npos) {
+      compoundExtension = extension;
+      extension = ReplaceFirstText(extension, ".t", ".");
+      workName = ChangeFileExt(workName, ".tar");
+    }
   }
   const bool compound = !compoundExtension.empty();
 

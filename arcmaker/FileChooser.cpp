@@ -13,9 +13,20 @@ std::optional<std::string> TDialogFileChooser::ChooseFolder(QWidget* owner, cons
   return folder.toStdString();
 }
 
-std::optional<std::string> TDialogFileChooser::ChooseFile(QWidget* /*owner: the dialog has its own*/) {
-  if (FOpenDialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = FOpenDialog.selectedFiles();
+// Each question gets a dialog of its own with the open dialog's settings, as the folder
+// chooser does: a dialog kept between jobs kept the last typed name, so that a new one was
+// appended to it, and its name-completion popup stayed open after the dialog closed and took
+// the next click in the window. A fresh dialog still starts in the folder last visited.
+std::optional<std::string> TDialogFileChooser::ChooseFile(QWidget* owner) {
+  QFileDialog dialog(owner);
+  dialog.setFileMode(FOpenDialog.fileMode());
+  dialog.setAcceptMode(FOpenDialog.acceptMode());
+  dialog.setOptions(FOpenDialog.options());
+  dialog.setNameFilters(FOpenDialog.nameFilters());
+  dialog.setDefaultSuffix(FOpenDialog.defaultSuffix());
+  if (!FOpenDialog.windowTitle().isEmpty()) dialog.setWindowTitle(FOpenDialog.windowTitle());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.first().toStdString();
 }

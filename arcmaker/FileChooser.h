@@ -18,7 +18,8 @@ struct TFileChooser {
   virtual std::optional<std::string> ChooseFile(QWidget* owner) = 0;
 };
 
-// The toolkit's own dialogs; files are asked for through the window's open dialog.
+// The toolkit's own dialogs, a fresh one for each question; files are asked for with the
+// settings of the window's open dialog.
 class TDialogFileChooser : public TFileChooser {
  public:
   explicit TDialogFileChooser(QFileDialog& openDialog) : FOpenDialog(openDialog) {}

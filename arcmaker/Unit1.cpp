@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
@@ -11,6 +12,7 @@
 
 #include "arcmaker/FileChooser.h"
 #include "arcmaker/FormEvents.h"
+#include "arcmaker/OutputFolder.h"
 #include "platform/FileUtils.h"
 #include "ui_Unit1.h"
 
@@ -46,8 +48,9 @@ const QRadioButton* CheckedItem(const QWidget& group) {
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TForm1>()),
-      FOutputFolder(ProgramDir() + "/Temp") {
+      FOutputFolder(DefaultOutputFolder()) {
   FUi->setupUi(this);
+  setWindowIcon(QIcon(":/arcmaker.svg"));
   PinFontToPixels(*this);
   PinFontToPixels(*FUi->RadioGroup1);
   PinFontToPixels(*FUi->RadioGroup2);
@@ -58,6 +61,9 @@ TForm1::TForm1(QWidget* parent)
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   FChooser = std::make_unique<TDialogFileChooser>(*OpenDialog1);
   FormCreate();
+  // The first control of the tab order starts with the focus, so that the keyboard can start
+  // a job at once.
+  FUi->Button1->setFocus();
 }
 
 TForm1::~TForm1() { CancelJob(); }
@@ -72,7 +78,7 @@ void TForm1::SetFileChooser(std::unique_ptr<TFileChooser> chooser) { FChooser = 
 void TForm1::Button1Click() {
   FUi->ProgressBar1->setValue(0);
   FUi->ProgressBar1->setMaximum(1000);
-  const std::optional<std::string> folder = FChooser->ChooseFolder(this, "フォルダ選択", ProgramDir());
+  const std::optional<std::string> folder = FChooser->ChooseFolder(this, "フォルダ選択", HomeFolder());
   if (!folder) return;
   StartJob(*folder, TargetName(*folder, *FUi->RadioGroup1));
 }
@@ -162,12 +168,27 @@ void TForm1::ReportResult(int32_t result) {
   if (result < 0)
     ShowMessageBox(QMessageBox::Warning, "結果", "未サポート書庫形式");
   else if (result > 0)
-    ShowMessageBox(QMessageBox::Critical, "結果", "書庫作成失敗");
+    // The usual cause a user can mend: the output folder cannot be written.
+    ShowMessageBox(QMessageBox::Critical, "結果", "書庫作成失敗", OutputFolderProblem());
 }
 
-void TForm1::ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+QString TForm1::OutputFolderProblem() const {
+  const std::string problem = FolderWriteProblem(FOutputFolder);
+  if (problem.empty()) return {};
+  return QString("書き込めないフォルダ: %1 (%2)")
+      .arg(QString::fromStdString(FOutputFolder), QString::fromStdString(problem));
+}
+
+void TForm1::ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                            const QString& details) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+  box.setInformativeText(details);
   box.exec();
+}
+
+void TForm1::EndSession() {
+  CancelJob();
+  QCoreApplication::quit();
 }
 
 bool TForm1::event(QEvent* e) {

@@ -23,8 +23,8 @@ class TJobFinishedEvent;
 class TProgressUpdateEvent;
 class TVazCompressArchive;
 
-// The archive window: packs a folder (Button1) or compresses one file (Button2) into "Temp"
-// beside the program. A job runs on a worker thread, so the window keeps answering; progress
+// The archive window: packs a folder (Button1) or compresses one file (Button2) into the
+// output folder ("Temp" beside the program, or the user's own, see OutputFolder.h). A job runs on a worker thread, so the window keeps answering; progress
 // and the job's end come back as posted events.
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -44,10 +44,13 @@ class TForm1 : public QWidget {
 
   // The questions to the user; the toolkit's dialogs unless replaced.
   void SetFileChooser(std::unique_ptr<TFileChooser> chooser);
-  // Where archives go; "Temp" beside the program file unless set otherwise.
+  // Where archives go; DefaultOutputFolder() unless set otherwise.
   void SetOutputFolder(const std::string& folder) { FOutputFolder = folder; }
   const std::string& OutputFolder() const { return FOutputFolder; }
   bool Busy() const { return FWorker.joinable(); }
+  // The program ends without a close of the window (destroyed from outside, the session
+  // ending): a running job is cancelled as a close cancels it, and the application quits.
+  void EndSession();
 
   QFileDialog* OpenDialog1 = nullptr;
 
@@ -72,7 +75,9 @@ class TForm1 : public QWidget {
   void CancelJob();
   void EndJob();
   void ReportResult(int32_t result);
-  void ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text);
+  void ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                      const QString& details = QString());
+  QString OutputFolderProblem() const;
 
   std::unique_ptr<Ui::TForm1> FUi;
   std::unique_ptr<TFileChooser> FChooser;

@@ -14,6 +14,14 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+int OpenAtRetrying(int dirfd, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::openat(dirfd, path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 namespace {
 
 template <typename Byte, typename Call>

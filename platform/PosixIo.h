@@ -6,6 +6,8 @@ namespace vaz {
 
 // open(2) with O_CLOEXEC, retried on EINTR; -1 with errno set on failure.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0666);
+// openat(2) the same way, path taken in the folder of descriptor dirfd.
+int OpenAtRetrying(int dirfd, const char* path, int flags, mode_t mode = 0666);
 
 // Moves as many bytes as possible, retrying interrupted and partial calls. Returns the bytes
 // moved, or -1 (errno set) when the first call fails; a later failure ends with the bytes moved.

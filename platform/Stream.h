@@ -108,8 +108,11 @@ class TFileStream : public TStream {
   const std::string& FileName() const { return FFileName; }
   int Handle() const;
 
- private:
+ protected:
+  // Takes over handle, opened by the caller; a regular file is at its start.
   TFileStream(const std::string& fileName, int handle, bool regular);
+
+ private:
   [[noreturn]] void RaiseTransferError(const char* action) const;
 
   std::string FFileName;

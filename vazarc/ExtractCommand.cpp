@@ -1,5 +1,4 @@
 // x and t share one run: t gives every item a counting sink instead of a file.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -35,24 +34,6 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
     case osCRCError: return "CRC error";
     default: return "unknown error";
   }
-}
-
-// The engine sets an extracted file's times; its permission bits (an executable script, a
-// private key) are restored here, as the 7z command does. Set-id bits are not: an archive
-// should not hand out privileges. A link in the destination is left alone rather than
-// followed, and a file that already has its mode (most do) costs one look only.
-void RestorePermissions(const TVazCompressionItem& item, const std::string& target) {
-  constexpr uint32_t kUnixExtension = 0x8000;
-  uint32_t mode = 0;
-  if (item.ValidProperties().Contains(ipPosixAttrib))
-    mode = item.PosixAttrib();
-  else if (item.ValidProperties().Contains(ipAttributes) && (item.Attributes() & kUnixExtension))
-    mode = item.Attributes() >> 16;
-  mode &= 01777;
-  struct stat st {};
-  if (mode == 0 || target.empty() || lstat(target.c_str(), &st) != 0) return;
-  if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || (st.st_mode & 07777) == mode) return;
-  chmod(target.c_str(), static_cast<mode_t>(mode));
 }
 
 bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOperation && result != osOK; }
@@ -100,15 +81,16 @@ int RunExtraction(TSession& session, TMode mode) {
       ownsStream = true;
       return true;
     }
-    const TVazCompressionItem& item = archive->Items(index);
-    if (!cl.AssumeYes && !item.Directory() && stream == nullptr && FileExists(fileName)) {
-      fates[static_cast<size_t>(index)] = ifKept;
-      // Cleared so that the item's times are not applied to the file that is kept.
-      fileName.clear();
-      return false;
-    }
     fates[static_cast<size_t>(index)] = ifGiven;
     return true;
+  });
+  // Whatever is at a target (a file, a link, a FIFO) stays unless -y replaces it; a
+  // replacement takes the old entry's place and never writes into it.
+  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string&, TVazExistingTarget,
+                                   std::string&) {
+    if (cl.AssumeYes) return eaReplace;
+    if (index >= 0 && index < count) fates[static_cast<size_t>(index)] = ifKept;
+    return eaSkip;
   });
 
   // A stop leaves no partly written file: the item that was being written when the library
@@ -156,7 +138,10 @@ int RunExtraction(TSession& session, TMode mode) {
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
     if (item.ExtractionRefusal() != erNone) {
-      session.Warn(shown + ": refused, " + ExtractionRefusalText(item.ExtractionRefusal(), destination));
+      session.Warn(shown + ": refused, " +
+                   ExtractionRefusalText(item.ExtractionRefusal(), destination, item.ExtractionError()));
+    } else if (result == osWriteError) {
+      session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {
       session.Warn(shown + ": " + FailureText(result) +
                    (item.Encrypted() ? " (wrong or missing password?)" : ""));
@@ -171,8 +156,6 @@ int RunExtraction(TSession& session, TMode mode) {
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
-      if (mode == TMode::Extract && !name.empty())
-        RestorePermissions(item, ExtractionTargetName(destination, name, item.Directory()));
     }
   }
   const int failed = session.WarningCount() - warningsBefore;

@@ -58,12 +58,13 @@ struct TVazSevenzipReading {
       // However the extraction ended: the next one works out its own targets.
       for (int32_t i = 0; i < Archive.ItemCount(); ++i) Archive.Items(i).EndExtraction();
       Archive.FDestinationDir.clear();
-      Archive.FLinkFreeFolder.clear();
+      Archive.EndExtraction();
       Archive.FDecompressing = false;
       if (All) Archive.FExtractingAllIndex = -1;
       Archive.SetCurrentItemIndex(-1);
     };
     try {
+      Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
       ExtractSevenzipItems(Archive, Archive.InArchive().Get(), All);
     } catch (...) {

@@ -103,6 +103,8 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
         throw EVazCompressionError("Data error");
       case osCRCError:
         throw EVazCompressionError("CRC error");
+      case osWriteError:
+        throw EVazCompressionError("Write error");
       default:
         throw EVazCompressionError("Unknown error");
     }

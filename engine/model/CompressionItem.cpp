@@ -1,9 +1,12 @@
 #include "engine/model/CompressionItem.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "engine/model/CompressArchive.h"
 #include "engine/model/Errors.h"
+#include "engine/model/ExtractedFile.h"
 #include "engine/model/ItemPathOps.h"
 #include "platform/CaseFold.h"
 #include "platform/FileAttributes.h"
@@ -55,24 +58,43 @@ void TVazCompressionItem::AdoptPreparedStream(TStream* Before) {
   FStreamOnOwnFile = false;
 }
 
+void TVazCompressionItem::DropExtractedFile() {
+  if (!FExtracted) return;
+  if (FStream == FExtracted->Stream.get()) FStream = nullptr;
+  FExtracted.reset();
+}
+
 bool TVazCompressionItem::ApplyFileTimes() {
   ReleaseStream();
-  if (FFileName.empty()) return false;
+  if (FFileName.empty() && !FExtracted) return false;
   auto valid = [this](TVazCompressionItemProperty p) { return FValidProperties.Contains(p); };
   const TFileTime* lastAccess = valid(ipLastAccessTime) ? &FLastAccessTime : nullptr;
   const TFileTime* lastWrite = valid(ipLastWriteTime)    ? &FLastWriteTime
                                : valid(ipCreationTime)   ? &FCreationTime
                                : valid(ipLastAccessTime) ? &FLastAccessTime
                                                          : nullptr;
-  return SetFileTimes(FFileName, lastAccess, lastWrite, true);
+  if (!FExtracted) return SetFileTimes(FFileName, lastAccess, lastWrite, true);
+  const timespec times[2] = {lastAccess ? FileTimeToTimespec(*lastAccess) : timespec{0, UTIME_OMIT},
+                             lastWrite ? FileTimeToTimespec(*lastWrite) : timespec{0, UTIME_OMIT}};
+  const int error = FExtracted->Stream->Commit(FExtracted->Mode, times, FExtracted->Replace);
+  DropExtractedFile();
+  if (error == 0) return true;
+  FOperationSuccess = osWriteError;
+  FExtractionError = error;
+  return false;
 }
 
 bool TVazCompressionItem::RemoveExtractedFile() {
+  if (FExtracted) {
+    DropExtractedFile();
+    return false;
+  }
   if (FFileName.empty() || !FileExists(FFileName)) return false;
   return DeleteFile(FFileName);
 }
 
 void TVazCompressionItem::EndExtraction() {
+  DropExtractedFile();
   if (!FEngineTarget.empty() && FFileName == FEngineTarget) FFileName.clear();
   FEngineTarget.clear();
 }

@@ -19,6 +19,7 @@
 namespace vaz {
 
 class TVazCompressionArchive;
+struct TVazExtractedFile;
 
 inline constexpr uint32_t kVazNoPackedIndex = 0xFFFFFFFFu;
 
@@ -30,6 +31,10 @@ enum TVazExtractionRefusal : uint8_t {
   erNoFileName,        // a file whose name ends in a folder ("a/", ".", "a/..")
   erLinkLeadsOutside,  // a symbolic link already on disk would take the target out of the folder
   erNameTooLong,       // a component longer than NAME_MAX, or a target of PATH_MAX or more
+  erClash,             // a file where a folder is needed, or a folder where the file goes
+  erIsTheArchive,      // the target is a file of the archive being read
+  erSpecialFile,       // a FIFO, socket or device is at the target and was not to be replaced
+  erSystemError,       // the system refused (ExtractionError holds its errno)
 };
 inline constexpr char kVazHostOS[] = "Unix";
 
@@ -57,9 +62,13 @@ class TVazCompressionItem {
   // item has a file name.)
   void ReleaseStream();
   // Writes the stored times to FFileName (created when missing); creation time cannot be set
-  // on this platform. True when the times were set.
+  // on this platform. True when the times were set. A file the engine is extracting itself
+  // gets its mode and times on the open file and only then moves to its name; when that
+  // fails the item's outcome becomes osWriteError and whatever was at the name stays.
   bool ApplyFileTimes();
-  // Deletes FFileName if it exists; true when it was deleted.
+  // Deletes FFileName if it exists; true when it was deleted. A file the engine is
+  // extracting itself is still under its temporary name: that is removed, the target is left
+  // as it was.
   bool RemoveExtractedFile();
   // Called when an extraction is over: forgets a target the engine worked out itself below
   // that extraction's destination, so that the next extraction works out its own. A target
@@ -119,6 +128,8 @@ class TVazCompressionItem {
   // Why the last extraction that reached this item gave it no target; erNone when it got one
   // (or a name or stream was set beforehand). It stays after the extraction, for reports.
   TVazExtractionRefusal ExtractionRefusal() const { return FExtractionRefusal; }
+  // The errno behind erSystemError, erClash or osWriteError; 0 otherwise.
+  int ExtractionError() const { return FExtractionError; }
   void SetOperationSuccess(TVazCompressionOperationSuccess Value) { FOperationSuccess = Value; }
   TVazCompressionItemProperties ValidProperties() const { return FValidProperties; }
   TVazCompressionItemProperties ModifiedProperties() const { return FModifiedProperties; }
@@ -147,6 +158,8 @@ class TVazCompressionItem {
   bool PrepareExtractionBy(int32_t Index);
   friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget) or its refusal
   void AdoptPreparedStream(TStream* Before);
+  // Lets go of the file being extracted (removed unless it was moved to its name).
+  void DropExtractedFile();
   template <class T>
   const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
     CheckReadAccess(Property);
@@ -177,6 +190,7 @@ class TVazCompressionItem {
   std::string FUser;  // owner names stay inline: tar archives carry them on every entry
   std::string FGroup;
   std::unique_ptr<TRareTexts> FRareTexts;
+  std::unique_ptr<TVazExtractedFile> FExtracted;  // while the engine writes the item itself
   int64_t FPackedSize = 0;
   int64_t FFileSize = 0;
   TFileTime FCreationTime = 0;
@@ -188,6 +202,7 @@ class TVazCompressionItem {
   uint32_t FAttributes = 0;
   uint32_t FCRC = 0;
   uint32_t FPosixAttrib = 0;
+  int32_t FExtractionError = 0;
   bool FOwnsStream = false;
   bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
   bool FSelected = false;

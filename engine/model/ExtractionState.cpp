@@ -1,15 +1,19 @@
 #include "engine/model/ExtractionState.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "engine/model/CompressionArchive.h"
 #include "engine/model/Errors.h"
+#include "engine/model/ExtractedFile.h"
+#include "platform/FileTime.h"
 #include "platform/FileUtils.h"
 
 namespace vaz {
@@ -72,107 +76,30 @@ std::string ExtractionTargetName(const std::string& DestinationDir, const std::s
   return TargetBelow(DestinationDir, Name);
 }
 
-namespace {
-
-// Past this many links the system gives up with ELOOP; so does the walk below.
-constexpr int kMaxLinks = 40;
-
-std::string ReadLinkText(const std::string& Path) {
-  std::string text(256, '\0');
-  while (true) {
-    const ssize_t length = readlink(Path.c_str(), text.data(), text.size());
-    if (length < 0) return std::string();
-    if (static_cast<size_t>(length) < text.size()) {
-      text.resize(static_cast<size_t>(length));
-      return text;
-    }
-    text.resize(text.size() * 2);
+mode_t ExtractedMode(const TVazCompressionItem& Item, bool Directory, mode_t Umask) {
+  constexpr uint32_t kUnixExtension = 0x8000;
+  constexpr uint32_t kReadOnly = 0x01;
+  const TVazCompressionItemProperties valid = Item.ValidProperties();
+  uint32_t mode = 0;
+  if (valid.Contains(ipPosixAttrib)) mode = Item.PosixAttrib() & 07777;
+  if (mode == 0 && valid.Contains(ipAttributes) && (Item.Attributes() & kUnixExtension))
+    mode = (Item.Attributes() >> 16) & 07777;
+  if (mode == 0) {
+    mode = Directory ? 0777 : 0666;
+    if (!Directory && valid.Contains(ipAttributes) && (Item.Attributes() & kReadOnly)) mode &= ~0222u;
   }
+  mode &= Directory ? 01777u : 0777u;
+  return static_cast<mode_t>(mode & ~static_cast<uint32_t>(Umask));
 }
 
-// Where the absolute Path leads on disk: each component is looked at as the system would
-// when opening or creating it, a symbolic link replaced by its text (read against the
-// physical folder reached so far, so that '..' in a link means what it means to the system),
-// and a part that does not exist taken as written. Empty when links nest too deep or a link
-// cannot be read.
-std::string PhysicalPath(std::string_view Path) {
-  std::vector<std::string> pending;  // components still to walk, the next one last
-  auto push = [&](std::string_view path) {
-    const size_t first = pending.size();
-    ForEachComponent(path, [&](std::string_view part) {
-      if (!part.empty() && part != ".") pending.emplace_back(part);
-    });
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
-  };
-  push(Path);
-  std::string current;  // no link in it; "" for the root
-  int links = 0;
-  while (!pending.empty()) {
-    std::string part = std::move(pending.back());
-    pending.pop_back();
-    if (part == "..") {
-      const size_t slash = current.rfind('/');
-      current.resize(slash == std::string::npos ? 0 : slash);
-      continue;
-    }
-    std::string next = current + '/' + part;
-    struct stat st {};
-    if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      if (++links > kMaxLinks) return std::string();
-      const std::string text = ReadLinkText(next);
-      if (text.empty()) return std::string();
-      if (text.front() == '/') current.clear();
-      push(text);
-      continue;
-    }
-    current = std::move(next);
-  }
-  return current.empty() ? std::string("/") : current;
-}
-
-bool IsSameOrBelow(const std::string& Path, const std::string& Folder) {
-  if (Folder == "/") return true;
-  return Path == Folder || (Path.starts_with(Folder) && Path[Folder.size()] == '/');
-}
-
-// LinkLeadsOutside, where LinkFree names a folder below DestinationDir known to hold no link
-// (or is empty); it becomes Target's folder when that is found so.
-bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target, std::string& LinkFree) {
-  const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(DestinationDir));
-  const std::string target = ExcludeTrailingPathDelimiter(ExpandFileName(Target));
-  if (!IsSameOrBelow(target, folder)) return true;
-  // Most targets meet no link: each component below the folder (or below LinkFree) is looked
-  // at once, and the first one missing ends the look (nothing can exist below it).
-  size_t end = folder == "/" ? 0 : folder.size();
-  if (!LinkFree.empty() && LinkFree != folder && IsSameOrBelow(LinkFree, folder) && target.size() > LinkFree.size() &&
-      target.starts_with(LinkFree) && target[LinkFree.size()] == '/')
-    end = LinkFree.size();
-  const size_t parentEnd = target.rfind('/');
-  bool linked = false;
-  while (end < target.size() && !linked) {
-    end = target.find('/', end + 1);
-    if (end == std::string::npos) end = target.size();
-    struct stat st {};
-    if (lstat(target.substr(0, end).c_str(), &st) != 0) return false;
-    linked = S_ISLNK(st.st_mode);
-    if (!linked && end == parentEnd && parentEnd > folder.size()) LinkFree = target.substr(0, parentEnd);
-  }
-  if (!linked) return false;
-  const std::string physicalFolder = PhysicalPath(folder);
-  const std::string physicalTarget = PhysicalPath(target);
-  return physicalFolder.empty() || physicalTarget.empty() || !IsSameOrBelow(physicalTarget, physicalFolder);
-}
-
-}  // namespace
-
-bool LinkLeadsOutside(const std::string& DestinationDir, const std::string& Target) {
-  std::string linkFree;
-  return LinkLeadsOutside(DestinationDir, Target, linkFree);
-}
-
-std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir) {
+std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir, int Error) {
   const std::string folder = PrintableName(ExcludeTrailingPathDelimiter(DestinationDir));
   switch (Reason) {
+    case erClash:
+      return Error == EISDIR ? "a folder is in the place of the file" : "a file is in the place of a folder";
+    case erIsTheArchive: return "the target is the archive being read";
+    case erSpecialFile: return "a FIFO, socket or device is at the target";
+    case erSystemError: return SysErrorMessage(Error);
     case erNone: return std::string();
     case erLeadsOutside: return "the name leads outside " + folder;
     case erControlCharacter: return "the name holds control characters";
@@ -244,13 +171,43 @@ std::string PrintableName(std::string_view Name) {
   return out;
 }
 
+void TVazExtractionState::BeginExtraction(const TVazCompressionArchive& Archive) {
+  FArchiveFiles.clear();
+  for (int32_t i = 0; i < Archive.VolumeCount(); ++i) {
+    struct stat st {};
+    const std::string& name = Archive.Volumes(i).FileName();
+    if (!name.empty() && ::stat(name.c_str(), &st) == 0) FArchiveFiles.emplace_back(st.st_dev, st.st_ino);
+  }
+  FArchiveFilesKnown = true;
+}
+
+void TVazExtractionState::EndExtraction() noexcept {
+  FFolders.End();
+  FArchiveFiles.clear();
+  FArchiveFilesKnown = false;
+}
+
 namespace {
 
-void ForceDirectoriesOrRaise(const std::string& dir) {
-  if (!ForceDirectories(dir)) {
-    const int code = errno;
-    throw EOSError(code, "Unable to create directory \"" + PrintableName(dir) + "\". " + SysErrorMessage(code));
-  }
+// The times the item stores for its file, UTIME_OMIT for those it has none of.
+void ItemTimes(const TVazCompressionItem& Item, timespec Times[2]) {
+  const TVazCompressionItemProperties valid = Item.ValidProperties();
+  Times[0] = valid.Contains(ipLastAccessTime) ? FileTimeToTimespec(Item.LastAccessTime()) : timespec{0, UTIME_OMIT};
+  Times[1] = valid.Contains(ipLastWriteTime)    ? FileTimeToTimespec(Item.LastWriteTime())
+             : valid.Contains(ipCreationTime)   ? FileTimeToTimespec(Item.CreationTime())
+             : valid.Contains(ipLastAccessTime) ? Times[0]
+                                                : timespec{0, UTIME_OMIT};
+}
+
+std::optional<timespec> Given(const timespec& Time) {
+  if (Time.tv_nsec == UTIME_OMIT) return std::nullopt;
+  return Time;
+}
+
+// A name OnExistingTarget gives instead: one more entry of the same folder.
+bool IsPlainName(const std::string& Name) {
+  return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
+         Name.size() <= NAME_MAX;
 }
 
 }  // namespace
@@ -259,9 +216,12 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
                                         TStream*& Stream, bool& OwnsStream) {
   if (FExtractingAllIndex != -1) FExtractingAllIndex = Index;
   TVazCompressionItem& item = Archive.Items(Index);
+  item.DropExtractedFile();
   item.FEngineTarget.clear();
   item.FExtractionRefusal = erNone;
+  item.FExtractionError = 0;
   std::string target;
+  std::string relative;
   if (FileName.empty() && !Stream) {
     std::string name = item.PackedName();
     if (name.empty()) name = ChangeFileExt(ExtractFileName(Archive.Volumes(0).FileName()), item.PackedExtension());
@@ -273,24 +233,117 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
       return false;
     }
     FileName = target;
+    relative = CanonicalPath(name);
+    if (relative == ".") relative.clear();
   }
   bool result = true;
   if (FOnExtract) result = FOnExtract(&Archive, Index, FileName, Stream, OwnsStream);
+  if (!result || Stream || FileName.empty()) return result;
   // Kept only while it is still the one worked out here: the handler may have chosen another.
   const bool ownTarget = !target.empty() && FileName == target;
   if (ownTarget) item.FEngineTarget = target;
-  // Where the engine is to create the item on its own, it follows no link out of the
-  // destination: opening a dangling link with O_CREAT would create its far end, and a linked
-  // folder would take every file below it along.
-  if (result && !Stream && ownTarget && LinkLeadsOutside(FDestinationDir, target, FLinkFreeFolder)) {
-    item.FExtractionRefusal = erLinkLeadsOutside;
-    item.FEngineTarget.clear();
-    FileName.clear();
+  return PlaceOnDisk(Archive, Index, item, FileName, ownTarget ? &relative : nullptr, Stream, OwnsStream);
+}
+
+bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t Index, TVazCompressionItem& Item,
+                                      std::string& FileName, const std::string* Relative, TStream*& Stream,
+                                      bool& OwnsStream) {
+  if (!FArchiveFilesKnown) BeginExtraction(Archive);
+  // Opened for the first item that needs it: an extraction of nothing makes no destination.
+  // One that cannot be opened fails every item with the reason.
+  if (!FFolders.Active() && Relative) (void)FFolders.Begin(FDestinationDir, FAutoCreateSubDir);
+  auto refuse = [&](TVazExtractionRefusal Why, int Error, bool Failed) {
+    Item.FExtractionRefusal = Why;
+    Item.FExtractionError = Error;
+    if (Failed) Item.SetOperationSuccess(osWriteError);
+    if (Relative) {
+      Item.FEngineTarget.clear();
+      FileName.clear();
+    }
     return false;
+  };
+  auto refuseLookup = [&](const TVazFolderLookup& Lookup) {
+    return refuse(Lookup.Refusal, Lookup.Error, Lookup.Refusal != erLinkLeadsOutside);
+  };
+  const bool directory = Item.Directory();
+  // A name the handler chose is its own: its folders are taken as they are named.
+  auto folderByName = [&](const std::string& Folder) -> TVazFolderLookup {
+    TVazFolderLookup lookup;
+    if (FAutoCreateSubDir && !ForceDirectories(Folder)) {
+      lookup.Refusal = errno == ENOTDIR || errno == EEXIST ? erClash : erSystemError;
+      lookup.Error = errno == EEXIST ? ENOTDIR : errno;
+      return lookup;
+    }
+    lookup.Folder = OpenFolderHandle(Folder);
+    if (!lookup.Folder) lookup.Refusal = errno == ENOTDIR ? erClash : erSystemError, lookup.Error = errno;
+    return lookup;
+  };
+  if (directory) {
+    // Folders are made only on request; without it a folder item is done.
+    if (!FAutoCreateSubDir) return true;
+    if (!Relative) {
+      const TVazFolderLookup lookup = folderByName(ExcludeTrailingPathDelimiter(FileName));
+      return lookup.Folder ? true : refuseLookup(lookup);
+    }
+    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
+    const TVazFolderLookup lookup = FFolders.Open(*Relative, FAutoCreateSubDir);
+    if (!lookup.Folder) return refuseLookup(lookup);
+    timespec times[2];
+    ItemTimes(Item, times);
+    FFolders.NoteFolderItem(lookup.Resolved, ExtractedMode(Item, true, FFolders.Umask()), Given(times[0]),
+                            Given(times[1]));
+    return true;
   }
-  if (result && !Stream && FAutoCreateSubDir)
-    ForceDirectoriesOrRaise(item.Directory() ? FileName : ExtractFileDir(FileName));
-  return result;
+
+  std::string leaf = ExtractFileName(FileName);
+  TVazFolderLookup lookup;
+  if (Relative) {
+    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
+    const size_t slash = Relative->rfind('/');
+    lookup = FFolders.Open(slash == std::string::npos ? std::string_view() : std::string_view(*Relative).substr(0, slash),
+                           FAutoCreateSubDir);
+  } else {
+    lookup = folderByName(ExtractFileDir(FileName));
+  }
+  if (!lookup.Folder) return refuseLookup(lookup);
+
+  bool replace = false;
+  struct stat st {};
+  if (::fstatat(lookup.Folder->Handle(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    for (const auto& [dev, ino] : FArchiveFiles)
+      if (st.st_dev == dev && st.st_ino == ino) return refuse(erIsTheArchive, 0, true);
+    if (S_ISDIR(st.st_mode)) return refuse(erClash, EISDIR, true);
+    const TVazExistingTarget existing = S_ISREG(st.st_mode) ? etFile : S_ISLNK(st.st_mode) ? etLink : etSpecial;
+    std::string newName;
+    TVazExistingTargetAction action = existing == etSpecial ? eaSkip : eaReplace;
+    if (FOnExistingTarget) action = FOnExistingTarget(&Archive, Index, FileName, existing, newName);
+    switch (action) {
+      case eaReplace: replace = true; break;
+      case eaSkip:
+        if (!FOnExistingTarget) return refuse(erSpecialFile, 0, false);
+        if (Relative) FileName.clear(), Item.FEngineTarget.clear();
+        return false;
+      case eaRenameNew:
+        if (!IsPlainName(newName)) return refuse(erSystemError, EINVAL, true);
+        FileName = IncludeTrailingPathDelimiter(ExtractFileDir(FileName)) + newName;
+        if (Relative) Item.FEngineTarget = FileName;
+        leaf = std::move(newName);
+        break;
+    }
+  } else if (errno != ENOENT) {
+    return refuse(erSystemError, errno, true);
+  }
+  int error = 0;
+  std::unique_ptr<TReplacingFileStream> file =
+      TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error);
+  if (!file) return refuse(erSystemError, error, true);
+  Item.FExtracted = std::make_unique<TVazExtractedFile>();
+  Item.FExtracted->Stream = std::move(file);
+  Item.FExtracted->Mode = ExtractedMode(Item, false, FFolders.Umask());
+  Item.FExtracted->Replace = replace;
+  Stream = Item.FExtracted->Stream.get();
+  OwnsStream = false;
+  return true;
 }
 
 }  // namespace vaz

@@ -44,6 +44,9 @@ enum TVazCompressionOperationSuccess : uint8_t {
   osDataError,
   osCRCError,
   osUnknownError,
+  // The data came out whole but could not be put in place on disk (the reason is the item's
+  // ExtractionError).
+  osWriteError,
 };
 
 // How the file behind an item or a volume is opened (see OpenAccessStream).

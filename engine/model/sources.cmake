@@ -10,6 +10,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/FormatRegistry.cpp
   model/ItemPathOps.cpp
   model/OutOfPlaceUpdateArchive.cpp
+  model/TargetFolders.cpp
   model/UpdateArchive.cpp
   model/Volume.cpp
   model/VolumeMask.cpp

@@ -36,21 +36,58 @@ TEST_F(Build, DottedNameWithTarIsOneStage) {
   EXPECT_EQ(SevenZipFiles(output + "/photos.old.tar"), kSourceFiles);
 }
 
-TEST_F(Build, FolderNamedLikeATarGivesTwoStages) {
-  fs::rename(temp / "src", temp / "old.tar");
-  ASSERT_EQ(Run(temp / "old.tar", "old.tar.zip"), 0);
-  EXPECT_EQ(FolderEntries(output), std::set<std::string>{"old.tar.zip"});
-  EXPECT_EQ(SevenZipFiles(output + "/old.tar.zip"), std::set<std::string>{"old.tar"});
-  ASSERT_TRUE(SevenZipExtract(output + "/old.tar.zip", temp / "x"));
-  EXPECT_EQ(SevenZipFiles(temp / "x/old.tar"), kSourceFiles);
+// The type asked for decides the stages, not what the folder's own name ends with.
+TEST_F(Build, FoldersNamedLikeArchivesArePackedLikeAnyFolder) {
+  struct TCase {
+    const char* Folder;
+    const char* Type;
+    const char* Inner;  // the tar inside a two-stage archive, or nothing
+  };
+  const TCase cases[] = {
+      {"backup.tar", ".zip", nullptr},
+      {"a.tar", ".tar", nullptr},
+      {"x.tar.gz", ".7z", nullptr},
+      {"photos.tar", ".tgz", "photos.tar.tar"},
+      {"old.tgz", ".tar.gz", "old.tgz.tar"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Folder) + c.Type);
+    fs::remove_all(output);
+    fs::remove_all(temp / "x");
+    const std::string folder = temp / c.Folder;
+    fs::copy(temp / "src", folder, fs::copy_options::recursive);
+    const std::string target = std::string(c.Folder) + c.Type;
+    ASSERT_EQ(Run(folder, target), 0);
+    EXPECT_EQ(FolderEntries(output), std::set<std::string>{target});
+    const std::string archive = output + "/" + target;
+    EXPECT_TRUE(SevenZipTests(archive));
+    if (!c.Inner) {
+      EXPECT_EQ(SevenZipFiles(archive), kSourceFiles);
+      continue;
+    }
+    EXPECT_EQ(SevenZipFiles(archive), std::set<std::string>{c.Inner});
+    ASSERT_TRUE(SevenZipExtract(archive, temp / "x"));
+    EXPECT_EQ(SevenZipFiles(temp / ("x/" + std::string(c.Inner))), kSourceFiles);
+  }
 }
 
-TEST_F(Build, SingleTarFileWithGzGivesATarHoldingIt) {
-  WriteTextFile(temp / "a.tar", "not really a tar\n");
-  ASSERT_EQ(Run(temp / "a.tar", "a.tar.gz"), 0);
-  EXPECT_EQ(FolderEntries(output), std::set<std::string>{"a.tar.gz"});
-  ASSERT_TRUE(SevenZipExtract(output + "/a.tar.gz", temp / "x"));
-  EXPECT_EQ(SevenZipFiles(temp / "x/a.tar"), std::set<std::string>{"a.tar"});
+// A single file is compressed as it is, whatever its name ends with: its container holds the
+// file itself, not a tar of it.
+TEST_F(Build, SingleFileGoesIntoItsContainerAsItIs) {
+  for (const char* name : {"mydocs.tar", "photos.tgz", "notes.txt"}) {
+    for (const char* type : {".gz", ".bz2"}) {
+      const std::string target = std::string(name) + type;
+      SCOPED_TRACE(target);
+      fs::remove_all(output);
+      fs::remove_all(temp / "x");
+      WriteTextFile(temp / name, std::string("the file ") + name + "\n");
+      ASSERT_EQ(Run(temp / name, target), 0);
+      EXPECT_EQ(FolderEntries(output), std::set<std::string>{target});
+      ASSERT_TRUE(SevenZipExtract(output + "/" + target, temp / "x"));
+      EXPECT_EQ(FilesBelow(temp / "x"), std::set<std::string>{name});
+      EXPECT_EQ(ReadFile(temp / ("x/" + std::string(name))), std::string("the file ") + name + "\n");
+    }
+  }
 }
 
 TEST_F(Build, NamesNoClassWritesAreUnsupported) {
@@ -69,7 +106,9 @@ TEST_F(Build, EmptyFolderGivesAnEmptyArchive) {
 }
 
 TEST_F(Build, FailedFirstStageLeavesNothing) {
-  EXPECT_EQ(Run(temp / "missing.txt", "missing.txt.tgz"), 1);
+  // A file that vanished between the walk and the writing: the tar of stage one fails.
+  fs::create_symlink(temp / "gone.txt", temp / "src/dangling.txt");
+  EXPECT_EQ(Run(temp / "src", "src.tgz"), 1);
   EXPECT_TRUE(FolderEntries(output).empty());
 }
 

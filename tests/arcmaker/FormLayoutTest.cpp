@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
@@ -37,8 +39,13 @@ TEST(FormLayout, WindowSettings) {
   TForm1 form;
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Form1");
-  EXPECT_EQ(form.size(), QSize(314, 262));
+  EXPECT_EQ(form.size(), QSize(314, 266));
+  EXPECT_EQ(form.minimumSize(), QSize(218, 266));
+  // A build folder can be written: the archives go beside the program.
   EXPECT_EQ(form.OutputFolder(), ProgramDir() + "/Temp");
+  // The menu's icon, drawn: the toolkit can render it at the sizes a window list asks for.
+  EXPECT_FALSE(form.windowIcon().pixmap(32).isNull());
+  EXPECT_FALSE(form.windowIcon().pixmap(16).isNull());
   const Qt::WindowFlags flags = form.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -49,7 +56,8 @@ TEST(FormLayout, WindowSettings) {
   EXPECT_EQ(form.font().pixelSize(), 11);
   form.show();
   EXPECT_EQ(form.devicePixelRatioF(), 1.0);
-  EXPECT_EQ(form.grab().size(), QSize(314, 262));
+  EXPECT_EQ(form.grab().size(), QSize(314, 266));
+  EXPECT_EQ(form.focusWidget(), &FormButton(form, "Button1"));
   // Centred on the screen when shown.
   const QRect desk = form.screen()->availableGeometry();
   EXPECT_LE(std::abs(form.frameGeometry().center().x() - desk.center().x()), 1);
@@ -66,7 +74,7 @@ TEST(FormLayout, ComponentsInOrderWithPlacesAndTexts) {
   };
   const TExpected expected[] = {
       {"Button1", "QPushButton", {8, 5, 75, 25}, "Button1"},
-      {"ProgressBar1", "QProgressBar", {0, 246, 314, 16}, ""},
+      {"ProgressBar1", "QProgressBar", {0, 250, 314, 16}, ""},
       {"RadioGroup1", "QGroupBox", {8, 39, 100, 211}, "for Button1"},
       {"RadioGroup2", "QGroupBox", {110, 39, 100, 91}, "for Button2"},
       {"Button2", "QPushButton", {86, 5, 75, 25}, "Button2"},
@@ -114,8 +122,8 @@ TEST(FormLayout, RadioItemsAndFirstSelected) {
   EXPECT_EQ(CheckedIndex(group2), 0);
   // Items stack down the group as the toolkit's radio group lays them out.
   const auto items = group1.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-  EXPECT_EQ(items.front()->geometry(), QRect(8, 15, 90, 16));
-  EXPECT_EQ(items.back()->geometry(), QRect(8, 15 + 11 * 16, 90, 16));
+  EXPECT_EQ(items.front()->geometry(), QRect(8, 18, 90, 16));
+  EXPECT_EQ(items.back()->geometry(), QRect(8, 18 + 11 * 16, 90, 16));
   EXPECT_EQ(items.front()->font().family(), "Courier New");
   // One item stays selected in each group.
   items[3]->click();
@@ -137,6 +145,58 @@ TEST(FormLayout, TabOrder) {
     widget = widget->nextInFocusChain();
   } while (widget != start);
   EXPECT_EQ(chain, expected);
+}
+
+// The rows of a grabbed group box that its frame lines are drawn on: the first and the last
+// row below the title whose middle pixel differs from the background.
+std::pair<int, int> FrameRows(QGroupBox& group) {
+  for (QWidget* item : group.findChildren<QWidget*>()) item->hide();
+  const QImage image = group.grab().toImage();
+  for (QWidget* item : group.findChildren<QWidget*>()) item->show();
+  const int x = image.width() - 8;  // right of every title, inside the frame
+  const QRgb background = image.pixel(x, 0);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    if (image.pixel(x, y) != background) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  return {top, bottom};
+}
+
+// Shrunk as far as it goes, the window shows every control whole and apart, and each radio
+// item inside its group's frame.
+TEST(FormLayout, NothingOverlaps) {
+  TForm1 form;
+  form.show();
+  form.resize(1, 1);
+  QApplication::processEvents();
+  ASSERT_EQ(form.size(), form.minimumSize());
+  const QList<QWidget*> controls = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (const QWidget* a : controls) {
+    if (a->isWindow()) continue;
+    SCOPED_TRACE(a->objectName().toStdString());
+    EXPECT_TRUE(form.rect().contains(a->geometry()));
+    for (const QWidget* b : controls) {
+      if (a != b && !b->isWindow()) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry())) << b->objectName().toStdString();
+      }
+    }
+  }
+  for (const char* name : {"RadioGroup1", "RadioGroup2"}) {
+    SCOPED_TRACE(name);
+    auto& group = *form.findChild<QGroupBox*>(name);
+    const auto [top, bottom] = FrameRows(group);
+    ASSERT_GT(top, 0);
+    for (const QRadioButton* item : group.findChildren<QRadioButton*>()) {
+      QStyleOptionButton option;
+      option.initFrom(item);
+      const QRect indicator =
+          item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item).translated(item->pos());
+      EXPECT_GT(indicator.top(), top) << item->text().toStdString();
+      EXPECT_LT(indicator.bottom(), bottom) << item->text().toStdString();
+    }
+  }
 }
 
 TEST(FormLayout, BarKeepsTheBottomEdgeWhenResized) {

@@ -101,7 +101,8 @@ void TMessageBoxCatcher::Poll() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(widget);
     if (!box || !box->isVisible()) continue;
-    Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()});
+    Boxes.push_back({box->windowTitle(), box->text(), box->informativeText(), box->icon(), box->standardButtons(),
+                     box->parentWidget()});
     box->done(QMessageBox::Ok);
   }
 }

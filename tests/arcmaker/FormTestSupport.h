@@ -71,6 +71,7 @@ class TMessageBoxCatcher : public QObject {
   struct TBox {
     QString Caption;
     QString Text;
+    QString Details;  // the informative text below it
     QMessageBox::Icon Icon;
     QMessageBox::StandardButtons Buttons;
     QWidget* Owner;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
+#include "arcmaker/OutputFolder.h"
 #include "platform/FileUtils.h"
 
 namespace vaz {
@@ -138,8 +140,21 @@ TEST_F(Job, UnreadableSourceIsReportedAsFailed) {
   EXPECT_EQ(box.Icon, QMessageBox::Critical);
   EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_EQ(box.Owner, &form);
+  EXPECT_TRUE(box.Details.isEmpty());  // the output folder is not to blame
   // Nothing half-written stays behind.
   EXPECT_TRUE(FolderEntries(output).empty());
+}
+
+TEST_F(Job, OutputFolderThatCannotBeMadeIsNamed) {
+  const std::string unwritable = temp / "notes.txt/Temp";  // below a file
+  form.SetOutputFolder(unwritable);
+  chooser->File = temp / "notes.txt";
+  ASSERT_TRUE(ClickAndWait(form, FormButton(form, "Button2")));
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  const TMessageBoxCatcher::TBox& box = boxes.Boxes.front();
+  EXPECT_EQ(box.Text, "書庫作成失敗");
+  EXPECT_EQ(box.Icon, QMessageBox::Critical);
+  EXPECT_EQ(box.Details.toStdString(), "書き込めないフォルダ: " + unwritable + " (Not a directory)");
 }
 
 TEST_F(Job, CancelledFolderChooserLeavesTheBarResetAndNothingElse) {
@@ -147,7 +162,7 @@ TEST_F(Job, CancelledFolderChooserLeavesTheBarResetAndNothingElse) {
   ASSERT_TRUE(ClickAndWait(form, FormButton(form, "Button1")));
   EXPECT_EQ(chooser->FolderQuestions, 1);
   EXPECT_EQ(chooser->FolderTitle, "フォルダ選択");
-  EXPECT_EQ(chooser->FolderStart, ProgramDir());
+  EXPECT_EQ(chooser->FolderStart, HomeFolder());
   EXPECT_EQ(chooser->FolderOwner, &form);
   EXPECT_EQ(FormProgressBar(form).value(), 0);
   EXPECT_EQ(FormProgressBar(form).maximum(), 1000);
@@ -165,21 +180,29 @@ TEST_F(Job, CancelledOpenDialogChangesNothing) {
   EXPECT_TRUE(boxes.Boxes.empty());
 }
 
-// The toolkit's own dialogs, as the program shows them, cancelled.
+// The toolkit's own dialogs, as the program shows them, cancelled; each question gets a dialog
+// of its own, so a name typed into one is not in the next.
 TEST(Dialogs, FolderChooserAndOpenDialogAsShownAndCancelled) {
   TForm1 form;
   QString title, start;
-  bool openDialogShown = false;
+  QStringList namesFound;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<QFileDialog*>(widget);
       if (!dialog || !dialog->isVisible()) continue;
-      if (dialog == form.OpenDialog1) {
-        openDialogShown = true;
-      } else {
+      if (dialog->fileMode() == QFileDialog::Directory) {
         title = dialog->windowTitle();
         start = dialog->directory().absolutePath();
+      } else {
+        EXPECT_NE(dialog, form.OpenDialog1);
+        EXPECT_EQ(dialog->parentWidget(), &form);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        // The name box as the user finds it, and a name typed into it.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) continue;
+        namesFound << name->text();
+        name->setText("typed.txt");
       }
       dialog->reject();
     }
@@ -187,10 +210,10 @@ TEST(Dialogs, FolderChooserAndOpenDialogAsShownAndCancelled) {
   closer.start(10);
   FormButton(form, "Button1").click();
   EXPECT_EQ(title, "フォルダ選択");
-  EXPECT_EQ(start.toStdString(), ProgramDir());
+  EXPECT_EQ(start.toStdString(), HomeFolder());
   EXPECT_EQ(FormProgressBar(form).maximum(), 1000);
-  FormButton(form, "Button2").click();
-  EXPECT_TRUE(openDialogShown);
+  for (int i = 0; i < 2; ++i) FormButton(form, "Button2").click();
+  EXPECT_EQ(namesFound, QStringList({"", ""}));
   EXPECT_FALSE(form.Busy());
 }
 

@@ -49,6 +49,9 @@ TEST(BlankForm, ShowsOneButtonAtTheTopLeft) {
   EXPECT_EQ(button->text(), "Button1");
   EXPECT_EQ(button->geometry(), QRect(8, 8, 75, 25));
   EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(form.focusWidget(), button);
+  // The menu's icon, drawn.
+  EXPECT_FALSE(form.windowIcon().pixmap(32).isNull());
 }
 
 TEST(BlankForm, GrowsWithTheDesktopScaling) {

@@ -206,20 +206,22 @@ with tarfile.open(sys.argv[1], 'w') as t:
     archive->ListFiles();
     ASSERT_EQ(archive->ItemCount(), 6);
     archive->ExtractAll(Path("dest"), true);
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(archive->Items(i).PackedName());
       EXPECT_EQ(archive->Items(i).ExtractionRefusal(), erLinkLeadsOutside);
       EXPECT_EQ(archive->Items(i).OperationSuccess(), osNoOperation);
     }
     EXPECT_TRUE(std::filesystem::is_empty(Path("outside")));
+    // The link named like an item is replaced as a whole, never written through.
     EXPECT_EQ(FilesBelow("dest"), (std::map<std::string, std::string>{
+                                      {"final", "ok"},
                                       {"good.txt", "ok"},
                                       {"sub/deeper/ok.txt", "ok"},
                                       {"lnk", Path("outside/through-link.txt")},
                                   }));
     EXPECT_FALSE(std::filesystem::is_symlink(Path("dest/lnk")));  // the engine makes no links
     EXPECT_TRUE(std::filesystem::is_symlink(Path("dest/etc")));
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("dest/final")));
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("dest/final")));
   }
 };
 

@@ -110,6 +110,7 @@ TEST_F(DecompressArchiveTest, NamelessItemIsNamedAfterTheVolume) {
   auto archive = ClassOf<TTestDecompressArchive>().Create(Path("in/data.gz"), 0, false);
   TVazCompressionItem& item = archive->AddListed("");
   item.SetPackedExtension(".tar");
+  std::filesystem::create_directories(Path("out"));
   archive->SetDestination(Path("out"), false);
   EXPECT_TRUE(item.PrepareExtraction(0));
   EXPECT_EQ(item.FileName(), Path("out/data.tar"));
@@ -129,11 +130,17 @@ TEST_F(DecompressArchiveTest, ExtractingAllFollowsThePreparedIndex) {
   EXPECT_EQ(Archive->ExtractingAllIndex(), 1);
 }
 
-TEST_F(DecompressArchiveTest, FolderThatCannotBeMadeRaises) {
+// A clash fails the one item, with the reason; the extraction goes on with the next.
+TEST_F(DecompressArchiveTest, FolderThatCannotBeMadeFailsTheItem) {
   WriteText("blocker", "x");
   Archive->AddListed("blocker/sub/a.txt");
+  Archive->AddListed("fine/a.txt");
   Archive->SetDestination(Dir, true);
-  EXPECT_THROW(Prepare(0), EOSError);
+  EXPECT_FALSE(Prepare(0));
+  EXPECT_EQ(Archive->Items(0).ExtractionRefusal(), erClash);
+  EXPECT_EQ(Archive->Items(0).OperationSuccess(), osWriteError);
+  EXPECT_EQ(ReadText("blocker"), "x");
+  EXPECT_TRUE(Prepare(1));
 }
 
 TEST_F(DecompressArchiveTest, WritesRefusedWhileDecompressing) {

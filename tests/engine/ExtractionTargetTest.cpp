@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "TestArchives.h"
 #include "engine/model/ExtractionState.h"
+#include "engine/model/TargetFolders.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileUtils.h"
 
@@ -125,8 +126,15 @@ class ExtractionLinks : public test::TempFolderTest {
   void Link(const std::string& text, const std::string& name) const {
     std::filesystem::create_symlink(text, Path(name));
   }
-  bool Outside(const std::string& target, const std::string& dest = "dest") const {
-    return LinkLeadsOutside(Path(dest), Path(target));
+  // Whether the folder Relative below Dest is refused as leading out (folders missing on the
+  // way are made, as an extraction makes them).
+  bool Outside(const std::string& Relative, const std::string& Dest = "dest") const {
+    TVazTargetFolders folders;
+    EXPECT_EQ(folders.Begin(Path(Dest), false), 0);
+    const TVazFolderLookup lookup = folders.Open(Relative, true);
+    EXPECT_TRUE(lookup.Folder || lookup.Refusal == erLinkLeadsOutside) << lookup.Refusal << " " << lookup.Error;
+    folders.End();
+    return lookup.Refusal == erLinkLeadsOutside;
   }
   bool OutsideIsEmpty() const { return std::filesystem::is_empty(Path("outside")); }
 };
@@ -146,25 +154,25 @@ TEST_F(ExtractionLinks, LinksThatLeaveTheDestinationAreFound) {
   Link("in/../sub", "dest/in-twice");
   Link("dest", "dest-link");
 
-  EXPECT_FALSE(Outside("dest/a/b.txt"));
-  EXPECT_FALSE(Outside("dest/sub/x.txt"));
-  EXPECT_FALSE(Outside("dest"));
-  EXPECT_TRUE(Outside("dest/up/passwd"));
-  EXPECT_TRUE(Outside("dest/up"));
-  EXPECT_TRUE(Outside("dest/abs/a/b"));
-  EXPECT_TRUE(Outside("dest/dangling"));
-  EXPECT_TRUE(Outside("dest/dangling-folder/x"));
-  EXPECT_TRUE(Outside("dest/sneaky/x"));
-  EXPECT_TRUE(Outside("dest/parent-of-link/x"));
-  EXPECT_TRUE(Outside("dest/loop1/x"));
-  EXPECT_TRUE(Outside("outside/x"));  // not below the destination at all
-  EXPECT_FALSE(Outside("dest/in/x.txt"));
-  EXPECT_FALSE(Outside("dest/in-abs/x.txt"));
-  EXPECT_FALSE(Outside("dest/in-dangling"));
-  EXPECT_FALSE(Outside("dest/in-twice/x"));
+  EXPECT_FALSE(Outside("a/b"));
+  EXPECT_FALSE(Outside("sub/x"));
+  EXPECT_FALSE(Outside(""));
+  EXPECT_TRUE(Outside("up/passwd"));
+  EXPECT_TRUE(Outside("up"));
+  EXPECT_TRUE(Outside("abs/a/b"));
+  EXPECT_TRUE(Outside("dangling"));
+  EXPECT_TRUE(Outside("dangling-folder/x"));
+  EXPECT_TRUE(Outside("sneaky/x"));
+  EXPECT_TRUE(Outside("parent-of-link/x"));
+  EXPECT_TRUE(Outside("loop1/x"));
+  EXPECT_FALSE(Outside("in/x"));
+  EXPECT_FALSE(Outside("in-abs/x"));
+  EXPECT_FALSE(Outside("in-dangling"));
+  EXPECT_FALSE(Outside("in-twice/x"));
   // The destination's own link is the caller's and followed; links below it still count.
-  EXPECT_FALSE(Outside("dest-link/in/x.txt", "dest-link"));
-  EXPECT_TRUE(Outside("dest-link/up/x.txt", "dest-link"));
+  EXPECT_FALSE(Outside("in/y", "dest-link"));
+  EXPECT_TRUE(Outside("up/y", "dest-link"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dest/sub/new.txt")));  // made where in-dangling leads
   EXPECT_TRUE(OutsideIsEmpty());
 }
 
@@ -187,12 +195,16 @@ TEST_F(ExtractionLinkTargets, NothingIsCreatedThroughALinkOut) {
   Archive->SetDestination(Path("dest"), true);
   int asked = 0;
   Archive->SetOnExtract([&](auto...) { return ++asked, true; });
-  for (int32_t i = 0; i < 4; ++i) {
+  for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(Archive->Items(i).PackedName());
     EXPECT_FALSE(Prepare(i));
     EXPECT_EQ(Archive->Items(i).FileName(), "");
     EXPECT_EQ(Archive->Items(i).ExtractionRefusal(), erLinkLeadsOutside);
   }
+  // A link at the file's own name is no way out: the new file replaces the link itself.
+  EXPECT_TRUE(Prepare(3));
+  EXPECT_TRUE(Archive->Items(3).ApplyFileTimes());
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("dest/final")));
   EXPECT_TRUE(Prepare(4));
   EXPECT_EQ(Archive->Items(4).FileName(), Path("dest/in/deeper/ok.txt"));
   EXPECT_EQ(Archive->Items(4).ExtractionRefusal(), erNone);
@@ -203,16 +215,20 @@ TEST_F(ExtractionLinkTargets, NothingIsCreatedThroughALinkOut) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("dest/etc")));
 }
 
-// The folder of the item before is known free of links; the item's own name is still looked at.
-TEST_F(ExtractionLinkTargets, ALinkBesideAnItemJustExtractedIsFound) {
+// The folder of the item before is held open; a link at the next item's own name is replaced.
+TEST_F(ExtractionLinkTargets, ALinkBesideAnItemJustExtractedIsReplacedNotFollowed) {
   std::filesystem::create_directories(Path("dest/a/b"));
   Link(Path("outside/x"), "dest/a/b/two.txt");
   Archive->AddListed("a/b/one.txt");
   Archive->AddListed("a/b/two.txt");
   Archive->SetDestination(Path("dest"), true);
-  EXPECT_TRUE(Prepare(0));
-  EXPECT_FALSE(Prepare(1));
-  EXPECT_EQ(Archive->Items(1).ExtractionRefusal(), erLinkLeadsOutside);
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Prepare(i));
+    ASSERT_EQ(Archive->Items(i).Stream()->Write("ok", 2), 2);
+    EXPECT_TRUE(Archive->Items(i).ApplyFileTimes());
+  }
+  EXPECT_EQ(ReadText("dest/a/b/two.txt"), "ok");
+  EXPECT_TRUE(OutsideIsEmpty());
 }
 
 TEST_F(ExtractionLinkTargets, AStreamOfTheHandlersOwnNeedsNoLook) {
@@ -253,6 +269,7 @@ TEST_F(ExtractionLinkTargets, RefusedNamesAreNotedAndNeverReachTheHandler) {
   EXPECT_TRUE(Prepare(good));
   EXPECT_EQ(asked, std::vector<int32_t>{good});
   EXPECT_EQ(Archive->Items(good).FileName(), Path("dest/good.txt"));
+  EXPECT_FALSE(Archive->Items(good).RemoveExtractedFile());  // its temporary file goes
   // Nothing was made for the refused ones: the destination holds what the fixture put there.
   std::vector<std::string> entries;
   for (const auto& entry : std::filesystem::directory_iterator(Path("dest")))

@@ -93,7 +93,8 @@ TEST_F(BadNames, EachRefusalIsReportedEscapedAndNothingLandsOutside) {
 }
 
 // "etc" leads to a folder outside, "final" is a dangling link whose far end lies outside
-// (opening it to write would create that file), "in" leads to a folder inside.
+// (opening it to write would create that file; -y replaces the link itself), "in" leads to a
+// folder inside.
 TEST_F(BadNames, LinksInTheDestinationThatLeadOutAreNotFollowed) {
   fs::create_directories(Path("dest/sub"));
   WriteText("outside/kept.txt", "mine");
@@ -110,13 +111,13 @@ TEST_F(BadNames, LinksInTheDestinationThatLeadOutAreNotFollowed) {
                               "vazarc: WARNING: etc/passwd" + reason,
                               "vazarc: WARNING: etc/kept.txt" + reason,
                               "vazarc: WARNING: etc/newdir/x.txt" + reason,
-                              "vazarc: WARNING: final" + reason,
                           }));
   EXPECT_EQ(TreeOf(Path("outside")), std::vector<std::string>{"kept.txt"});
   EXPECT_EQ(ReadText("outside/kept.txt"), "mine");
   EXPECT_EQ(ReadText("dest/sub/deeper/ok.txt"), "x");  // a link that stays inside is followed
   EXPECT_EQ(ReadText("dest/good.txt"), "x");
-  EXPECT_TRUE(fs::is_symlink(Path("dest/final")));
+  EXPECT_FALSE(fs::is_symlink(Path("dest/final")));
+  EXPECT_EQ(ReadText("dest/final"), "x");
 
   // Testing writes nothing, so the links are no reason to refuse anything.
   const TRunResult t = RunProgram({VazarcPath(), "t", "../links.tar"}, Path("dest"));

@@ -23,13 +23,14 @@ class Interrupts : public TVazarcTest {
     WriteText("big/small.txt", "small\n");
   }
 
-  // Starts vazarc, waits until the file `sign` appears (the work has begun), stops it with
-  // SIGINT and returns the exit code.
+  // Starts vazarc, waits until a file whose path starts with `sign` appears (the work has
+  // begun), stops it with SIGINT and returns the exit code.
   int InterruptWhen(const std::vector<std::string>& args, const std::string& sign) {
     std::vector<std::string> argv{VazarcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = StartProgram(argv, Dir);
-    for (int i = 0; i < 20000 && !Exists(sign); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && FilesNamed(sign).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     return WaitProgram(pid);
   }
@@ -59,8 +60,9 @@ TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
 TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   // BZip2 decodes slowly, so the extraction is still writing when the stop comes.
   ASSERT_EQ(SevenZip({"a", "-mx=1", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
-  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/noise.bin"), 255);
-  EXPECT_FALSE(Exists("out/big/noise.bin"));
+  // An extracted file is written under a temporary name beside its target.
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/.vaz-"), 255);
+  EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
 }
 
 }  // namespace

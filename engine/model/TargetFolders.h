@@ -1,0 +1,71 @@
+#pragma once
+// The folders of one extraction, reached by descriptors from the destination down. Every name
+// is looked up in a folder already held open and never as a whole path again, so a link that
+// another process swaps in on the way cannot redirect a write. A link met on the way is
+// followed only while it stays inside the destination: its text is read from the folder that
+// holds it and walked the same way, and '..' never climbs above the destination. Folders made
+// on the way get their final modes and times when the extraction ends, after their contents.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/model/CompressionItem.h"
+#include "platform/FolderHandle.h"
+
+namespace vaz {
+
+struct TVazFolderLookup {
+  TFolderRef Folder;  // nullptr when refused
+  TVazExtractionRefusal Refusal = erNone;
+  int Error = 0;        // errno for erSystemError and erClash
+  std::string Resolved;  // the folder's path below the destination, links replaced ("" for itself)
+};
+
+class TVazTargetFolders {
+ public:
+  // Opens Destination, making it (with its parents) when Create; 0 or the errno. Reads the
+  // umask, which the modes of every file and folder made from now on take away.
+  int Begin(const std::string& Destination, bool Create);
+  bool Active() const { return static_cast<bool>(FRoot); }
+  // Sets the noted folders' times and modes, deepest first, and lets every folder go. Never
+  // throws: it runs however the extraction ended.
+  void End() noexcept;
+
+  // The folder Relative below the destination ('/'-separated, no '..'; "" for the destination
+  // itself); missing ones are made when Create. erLinkLeadsOutside for a link on the way that
+  // leads out (or links nested too deep to tell), erClash when something that is no folder is
+  // in the way, erSystemError for any other failure.
+  TVazFolderLookup Open(std::string_view Relative, bool Create);
+
+  // A folder item: Mode (none to keep the default) and times for the folder Resolved (the
+  // answer of Open), set by End. A folder that existed before this extraction keeps its mode.
+  void NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode, std::optional<timespec> AccessTime,
+                      std::optional<timespec> WriteTime);
+
+  mode_t Umask() const { return FUmask; }
+  // The destination itself (for names a handler chose elsewhere nothing of this applies).
+  const TFolderRef& Root() const { return FRoot; }
+
+ private:
+  struct TFinish {
+    bool Created = false;
+    std::optional<mode_t> Mode;
+    std::optional<timespec> AccessTime;
+    std::optional<timespec> WriteTime;
+  };
+
+  TFolderRef FRoot;
+  std::string FRootPhysical;  // the destination's real path, for links written absolute
+  mode_t FUmask = 022;
+  std::string FLastRelative;  // items come folder by folder: the last answer is kept
+  TVazFolderLookup FLast;
+  std::map<std::string, TFinish> FFinish;
+};
+
+}  // namespace vaz

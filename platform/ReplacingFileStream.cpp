@@ -1,0 +1,72 @@
+#include "platform/ReplacingFileStream.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+#include "platform/PosixIo.h"
+
+namespace vaz {
+
+namespace {
+
+// Hidden, short (a target's own name may take all of NAME_MAX) and unlikely to be met: a
+// per-process random part and a counter, so that threads and processes do not collide.
+std::string TemporaryCandidate() {
+  static const uint64_t seed = std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32);
+  static std::atomic<uint64_t> counter{0};
+  uint64_t value = seed + 0x9E3779B97F4A7C15ull * ++counter;
+  std::string name = ".vaz-";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  for (int i = 0; i < 12; ++i, value >>= 5) name += kDigits[value & 31];
+  return name + ".tmp";
+}
+
+}  // namespace
+
+TReplacingFileStream::TReplacingFileStream(TFolderRef Folder, std::string Name, const std::string& ShownName,
+                                           std::string TempName, int Handle)
+    : TFileStream(ShownName, Handle, true),
+      FFolder(std::move(Folder)),
+      FName(std::move(Name)),
+      FTemporaryName(std::move(TempName)) {}
+
+std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Folder, std::string Name,
+                                                                   const std::string& ShownName, int& Error) {
+  Error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = TemporaryCandidate();
+    const int fd = OpenAtRetrying(Folder->Handle(), temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR, 0600);
+    if (fd >= 0)
+      return std::unique_ptr<TReplacingFileStream>(
+          new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), fd));
+    if (errno != EEXIST) {
+      Error = errno;
+      return nullptr;
+    }
+  }
+  Error = EEXIST;
+  return nullptr;
+}
+
+TReplacingFileStream::~TReplacingFileStream() {
+  if (!FCommitted) ::unlinkat(FFolder->Handle(), FTemporaryName.c_str(), 0);
+}
+
+int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replace) {
+  const int fd = Handle();
+  if (::fchmod(fd, Mode) != 0) return errno;
+  if (Times && ::futimens(fd, Times) != 0) return errno;
+  const int folder = FFolder->Handle();
+  const int moved = Replace ? ::renameat(folder, FTemporaryName.c_str(), folder, FName.c_str())
+                            : ::renameat2(folder, FTemporaryName.c_str(), folder, FName.c_str(), RENAME_NOREPLACE);
+  if (moved != 0) return errno;
+  FCommitted = true;
+  return 0;
+}
+
+}  // namespace vaz
