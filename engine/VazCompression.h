@@ -16,6 +16,7 @@
 #include "engine/model/Volume.h"
 
 #include "engine/bridge/ArchiveDetection.h"
+#include "engine/bridge/LibraryInfo.h"
 #include "engine/bridge/SevenzipCompressArchive.h"
 #include "engine/bridge/SevenzipDecompressArchive.h"
 #include "engine/bridge/SevenzipUpdateArchive.h"

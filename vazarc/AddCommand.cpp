@@ -312,6 +312,7 @@ int RunAdd(TSession& session) {
     if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
     return kExitUserStop;
   }
+  WriteItemLines(session, *archive);
   session.Note("Everything is Ok");
   return session.WarningCount() ? kExitWarning : kExitOK;
 }

@@ -84,6 +84,21 @@ TNameSource ParseNameSwitch(const std::string& sw, const std::string& text) {
   return source;
 }
 
+// The terminal, list files and names are UTF-8 here, as the file system's names are.
+void RequireUtf8(const std::string& sw, const std::string& text) {
+  std::string t = text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (t != "utf-8" && t != "utf8") Fail(sw + text + " is not offered; vazarc reads and writes UTF-8 only (" + sw + "UTF-8)");
+}
+
+TOverwrite ParseOverwrite(const std::string& text) {
+  if (text == "a") return TOverwrite::Replace;
+  if (text == "s") return TOverwrite::Skip;
+  if (text == "u") return TOverwrite::RenameNew;
+  if (text == "t") return TOverwrite::RenameOld;
+  Fail("bad value for -ao: '" + text + "' (-aoa, -aos, -aou or -aot)");
+}
+
 uint32_t ParseThreads(const std::string& text) {
   if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
   if (text == "off") return 1;
@@ -96,10 +111,17 @@ const TSwitch kSwitches[] = {
      [](TCommandLine& c, const std::string& v) { c.PasswordFile = RequireValue("--password-file", v); }},
     {"--help", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
     {"-h", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
+    {"--version", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Version; }},
+    {"-ao", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Overwrite = ParseOverwrite(v); }},
     {"-y", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.AssumeYes = true; }},
     {"-slt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.TechnicalList = true; }},
     {"-bso0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Quiet = true; }},
     {"-bsp0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.NoProgress = true; }},
+    {"-bb", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.ItemLevel = v.empty() ? 1 : static_cast<int>(ParseNumber("-bb", v, 3)); }},
+    {"-bt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ShowTimes = true; }},
+    {"-scc", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scc", v); }},
+    {"-scs", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scs", v); }},
     {"-p", TArgKind::Attached,
      [](TCommandLine& c, const std::string& v) {
        // The value is not repeated in the message: it may be someone's password.
@@ -135,7 +157,7 @@ struct TCommandName {
 };
 
 const TCommandName kCommands[] = {
-    {"a", TCommand::Add},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"t", TCommand::Test},
+    {"a", TCommand::Add},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"e", TCommand::ExtractFlat}, {"t", TCommand::Test},
     {"d", TCommand::Delete},  {"i", TCommand::Info},   {"help", TCommand::Help},
 };
 
@@ -195,6 +217,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool haveCommand = false;
   bool switchesEnded = false;
   bool helpAsked = false;
+  bool versionAsked = false;
   std::vector<std::string> plain;
   std::vector<TNameSource> names;  // kept apart from -i, which may come first
   for (size_t i = 0; i < args.size(); ++i) {
@@ -206,6 +229,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
       if (!ApplySwitch(cl, args, i)) RefuseUnknownSwitch(arg);
       if (cl.Command == TCommand::Help) helpAsked = true;
+      if (cl.Command == TCommand::Version) versionAsked = true;
       continue;
     }
     if (!haveCommand) {
@@ -224,6 +248,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const bool listFile = !switchesEnded && arg.size() > 1 && arg[0] == '@';
     names.push_back({listFile ? arg.substr(1) : arg, listFile, std::nullopt});
   }
+  if (versionAsked && !helpAsked) {
+    cl.Command = TCommand::Version;
+    return cl;
+  }
   if (helpAsked || !haveCommand) {
     cl.Command = TCommand::Help;
     return cl;
@@ -238,7 +266,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   cl.Names.insert(cl.Names.begin(), names.begin(), names.end());
   if (cl.Command == TCommand::Add && cl.Names.empty()) Fail("a needs at least one file or folder to add");
   if (cl.Command == TCommand::Delete && cl.Names.empty()) Fail("d needs at least one item name");
-  if (cl.OutputDir && cl.Command != TCommand::Extract) Fail("-o applies to x only");
+  const bool extracts = cl.Command == TCommand::Extract || cl.Command == TCommand::ExtractFlat;
+  if (cl.OutputDir && !extracts) Fail("-o applies to x and e only");
+  if (cl.Overwrite && !extracts) Fail("-ao applies to x and e only");
   if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
   if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");
   return cl;

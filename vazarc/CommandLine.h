@@ -9,7 +9,10 @@
 
 namespace vaz::cli {
 
-enum class TCommand { Add, List, Extract, Test, Delete, Info, Help };
+enum class TCommand { Add, List, Extract, ExtractFlat, Test, Delete, Info, Help, Version };
+
+// -aoa, -aos, -aou, -aot: what extraction does with a file that is in the way.
+enum class TOverwrite { Replace, Skip, RenameNew, RenameOld };
 
 // -r, -r- and -r0: whether a name matches at any depth, or only where it says.
 enum class TRecursion { Off, On, WildCardsOnly };
@@ -40,9 +43,12 @@ struct TCommandLine {
   bool AskPassword = false;   // -p
   std::string PasswordFile;   // --password-file
   bool AssumeYes = false;     // -y
+  std::optional<TOverwrite> Overwrite;  // -ao; none: ask on a terminal, else keep
   bool Quiet = false;         // -bso0
   bool NoProgress = false;    // -bsp0
   bool TechnicalList = false; // -slt
+  int ItemLevel = 0;          // -bb: 1 names each file written or read, 2 folders too, 3 kept items too
+  bool ShowTimes = false;     // -bt
   std::optional<std::string> OutputDir;  // -o
 };
 

@@ -42,6 +42,7 @@ int RunDelete(TSession& session) {
   archive->Compress();
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
+  WriteItemLines(session, *archive);
   session.Note("Deleted " + std::to_string(deleted) + " items\nEverything is Ok");
   return session.WarningCount() ? kExitWarning : kExitOK;
 }

@@ -1,4 +1,5 @@
-// x and t share one run: t gives every item a counting sink instead of a file.
+// x, e and t share one run: e puts every file straight into the destination, without its
+// folders; t gives every item a counting sink instead of a file.
 #include <unistd.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CountingSink.h"
+#include "vazarc/ExistingFiles.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
@@ -21,11 +23,11 @@
 namespace vaz::cli {
 namespace {
 
-enum class TMode { Extract, Test };
+enum class TMode { Extract, ExtractFlat, Test };
 
 // What the extraction handler decided for each item; written on the library's thread, read
 // after the extraction has returned.
-enum TItemFate : uint8_t { ifNotReached, ifGiven, ifKept };
+enum TItemFate : uint8_t { ifNotReached, ifGiven, ifKept, ifSkipped };
 
 const char* FailureText(TVazCompressionOperationSuccess result) {
   switch (result) {
@@ -65,7 +67,8 @@ int RunExtraction(TSession& session, TMode mode) {
   }
 
   std::string destination = ExpandFileName(cl.OutputDir.value_or("."));
-  if (mode == TMode::Extract && !DirectoryExists(destination) && !ForceDirectories(destination))
+  const bool writes = mode != TMode::Test;
+  if (writes && !DirectoryExists(destination) && !ForceDirectories(destination))
     throw EVazCompressionError("cannot create the folder " + PrintableName(destination));
 
   std::vector<TItemFate> fates(static_cast<size_t>(count), ifNotReached);
@@ -82,21 +85,36 @@ int RunExtraction(TSession& session, TMode mode) {
       return true;
     }
     fates[static_cast<size_t>(index)] = ifGiven;
+    if (mode == TMode::ExtractFlat) {
+      // The engine has refused a name that climbs or starts with '/' before this point, so
+      // the last component is a plain name, put straight into the destination. A folder item
+      // becomes an empty folder of its last name there, as the 7z command makes it.
+      const std::string leaf = ExtractFileName(ExcludeTrailingPathDelimiter(fileName));
+      if (leaf.empty() || leaf == "." || leaf == "..") {
+        fileName.clear();
+        return false;
+      }
+      fileName = IncludeTrailingPathDelimiter(destination) + leaf;
+    }
     return true;
   });
-  // Whatever is at a target (a file, a link, a FIFO) stays unless -y replaces it; a
-  // replacement takes the old entry's place and never writes into it.
-  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string&, TVazExistingTarget,
-                                   std::string&) {
-    if (cl.AssumeYes) return eaReplace;
-    if (index >= 0 && index < count) fates[static_cast<size_t>(index)] = ifKept;
-    return eaSkip;
+  // Whatever is at a target (a file, a link, a FIFO) stays unless the rule or the user says
+  // otherwise; a replacement takes the old entry's place and never writes into it. Under e, a
+  // second item of the same name meets the first one here.
+  TExistingFiles existingFiles(cl, session);
+  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string& target,
+                                   TVazExistingTarget existing, std::string& newName) {
+    if (index < 0 || index >= count) return eaSkip;
+    const TExistingFiles::TDecision decision =
+        existingFiles.Decide(archive->Items(index), target, existing, newName);
+    if (decision.Action == eaSkip) fates[static_cast<size_t>(index)] = decision.Warn ? ifKept : ifSkipped;
+    return decision.Action;
   });
 
   // A stop leaves no partly written file: the item that was being written when the library
   // gave up has no outcome yet.
   auto removeUnfinished = [&] {
-    if (mode != TMode::Extract) return;
+    if (!writes) return;
     for (int32_t i = 0; i < count; ++i) {
       TVazCompressionItem& item = archive->Items(i);
       if (fates[static_cast<size_t>(i)] == ifGiven && item.OperationSuccess() == osNoOperation && !item.Directory()) {
@@ -107,9 +125,9 @@ int RunExtraction(TSession& session, TMode mode) {
   };
   try {
     if (taken == count)
-      archive->ExtractAll(destination, mode == TMode::Extract);
+      archive->ExtractAll(destination, writes);
     else if (taken > 0)
-      archive->ExtractSelected(destination, mode == TMode::Extract);
+      archive->ExtractSelected(destination, writes);
   } catch (const EVazCompressionError&) {
     // The first failed item; every failure is reported below.
     if (InterruptRequested()) {
@@ -146,7 +164,9 @@ int RunExtraction(TSession& session, TMode mode) {
       session.Warn(shown + ": " + FailureText(result) +
                    (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
-      session.Warn(shown + ": kept the existing file (-y replaces it)");
+      session.Warn(shown + ": kept the existing file (-aoa replaces it, -aou keeps both)");
+    } else if (fate == ifSkipped) {
+      // The rule asked for: no warning.
     } else if (fate == ifNotReached) {
       session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
     } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
@@ -156,6 +176,7 @@ int RunExtraction(TSession& session, TMode mode) {
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
+      session.ItemLine(1, mode == TMode::Test ? 'T' : '-', item.Directory() ? name + "/" : name);
     }
   }
   const int failed = session.WarningCount() - warningsBefore;
@@ -174,6 +195,7 @@ int RunExtraction(TSession& session, TMode mode) {
 }  // namespace
 
 int RunExtract(TSession& session) { return RunExtraction(session, TMode::Extract); }
+int RunExtractFlat(TSession& session) { return RunExtraction(session, TMode::ExtractFlat); }
 int RunTest(TSession& session) { return RunExtraction(session, TMode::Test); }
 
 }  // namespace vaz::cli

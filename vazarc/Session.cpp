@@ -20,6 +20,12 @@ void TSession::Note(const std::string& text) {
   std::cout << text << '\n';
 }
 
+void TSession::ItemLine(int level, char mark, const std::string& name) {
+  if (FCommandLine.Quiet || FCommandLine.ItemLevel < level) return;
+  FProgress.Finish();
+  std::cout << mark << ' ' << PrintableName(name) << '\n';
+}
+
 void TSession::Warn(const std::string& text) {
   ++FWarnings;
   FProgress.Finish();

@@ -10,6 +10,7 @@
 #include "vazarc/Help.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Password.h"
+#include "vazarc/RunTimes.h"
 #include "vazarc/Session.h"
 
 namespace vaz::cli {
@@ -20,9 +21,11 @@ int Dispatch(TSession& session) {
     case TCommand::Add: return RunAdd(session);
     case TCommand::List: return RunList(session);
     case TCommand::Extract: return RunExtract(session);
+    case TCommand::ExtractFlat: return RunExtractFlat(session);
     case TCommand::Test: return RunTest(session);
     case TCommand::Delete: return RunDelete(session);
     case TCommand::Info: return RunFormats(session);
+    case TCommand::Version: return RunVersion(session);
     case TCommand::Help: break;
   }
   WriteHelp(std::cout);
@@ -42,6 +45,7 @@ int Stopped() {
 }
 
 int Run(const std::vector<std::string>& args) {
+  const TRunTimes times;
   TCommandLine commandLine;
   try {
     commandLine = ParseCommandLine(args);
@@ -50,6 +54,14 @@ int Run(const std::vector<std::string>& args) {
     return kExitCommandLine;
   }
   TSession session(commandLine);
+  // Written however the run ends, as the 7z command does.
+  struct TTimesAtEnd {
+    const TRunTimes& Times;
+    bool Wanted;
+    ~TTimesAtEnd() {
+      if (Wanted) Times.Write(std::cout);
+    }
+  } timesAtEnd{times, commandLine.ShowTimes};
   try {
     // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
     // is reported by the first command that needs it.

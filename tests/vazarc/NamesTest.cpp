@@ -2,6 +2,7 @@
 // archive (or, for a, the same folder), and both must leave the same items or files and end
 // with the same exit code. Where vazarc warns on purpose (a name that matches nothing), the
 // row says so.
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -114,19 +115,6 @@ class Names : public TVazarcTest, public ::testing::WithParamInterface<std::tupl
     return SltPaths(SevenZip({"l", "-slt", archive}).Out);
   }
 
-  // Names, contents and permission bits of everything below root.
-  std::vector<std::string> FilesOf(const std::string& root) const {
-    std::vector<std::string> files;
-    if (!Exists(root)) return files;
-    for (const std::string& name : TreeOf(Path(root))) {
-      struct stat st {};
-      lstat(Path(root + "/" + name).c_str(), &st);
-      std::string line = name + " " + std::to_string(st.st_mode & 0777);
-      if (name.back() != '/') line += " " + ReadFile(Path(root + "/" + name));
-      files.push_back(line);
-    }
-    return files;
-  }
 };
 
 TEST_P(Names, SelectTheItemsTheSevenZipCommandSelects) {

@@ -31,6 +31,16 @@ TEST(CommandLineParse, SwitchesLandInTheirFields) {
   EXPECT_EQ(cl.Names[1].Text, "b");
 }
 
+TEST(CommandLineParse, ExtractionRulesAndReports) {
+  TCommandLine cl = ParseCommandLine({"e", "-aou", "-bb2", "-bt", "-sccUTF-8", "-scsutf-8", "a.zip"});
+  EXPECT_EQ(cl.Command, TCommand::ExtractFlat);
+  EXPECT_EQ(cl.Overwrite, TOverwrite::RenameNew);
+  EXPECT_EQ(cl.ItemLevel, 2);
+  EXPECT_TRUE(cl.ShowTimes);
+  EXPECT_EQ(ParseCommandLine({"x", "-bb", "a.zip"}).ItemLevel, 1);
+  EXPECT_EQ(ParseCommandLine({"l", "--version", "a.zip"}).Command, TCommand::Version);
+}
+
 TEST(CommandLineParse, NamesListFilesAndExclusions) {
   TCommandLine cl = ParseCommandLine({"x", "-r", "-xr!*.o", "-x@skip.txt", "-ir-!keep", "a.zip", "docs", "@list.txt",
                                       "--", "@literal"});
@@ -61,7 +71,8 @@ TEST(CommandLineParse, DoubleDashEndsTheSwitches) {
 TEST(CommandLineParse, BadLinesAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {"a", "x.zip"}, {"x"}, {"l", "-mx=abc", "x.zip"}, {"l", "-pX", "x.zip"}, {"a", "-p", "--password-file", "f", "x.zip", "a"},
-      {"l", "-v1k", "x.zip"}, {"i", "x.zip"}, {"l", "--password-file"}, {"zz"}, {"l", "-ms=sometimes", "x"}};
+      {"l", "-v1k", "x.zip"}, {"i", "x.zip"}, {"l", "--password-file"}, {"zz"}, {"l", "-ms=sometimes", "x"},
+      {"x", "-aoz", "x.zip"}, {"l", "-aoa", "x.zip"}, {"l", "-sccWIN", "x.zip"}, {"x", "-bb4", "x.zip"}};
   for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), ECommandLineError) << args.front();
 }
 
