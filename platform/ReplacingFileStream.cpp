@@ -57,16 +57,60 @@ TReplacingFileStream::~TReplacingFileStream() {
   if (!FCommitted) ::unlinkat(FFolder->Handle(), FTemporaryName.c_str(), 0);
 }
 
+namespace {
+
+int MoveInPlace(int Folder, const std::string& From, const std::string& To, bool Replace) {
+  const int moved = Replace ? ::renameat(Folder, From.c_str(), Folder, To.c_str())
+                            : ::renameat2(Folder, From.c_str(), Folder, To.c_str(), RENAME_NOREPLACE);
+  return moved == 0 ? 0 : errno;
+}
+
+// Makes an entry under a fresh temporary name with Make (0 or errno, EEXIST tries another),
+// then moves it to Name; the temporary entry goes when anything fails.
+template <class F>
+int PlaceEntry(int Folder, const std::string& Name, bool Replace, F&& Make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = TemporaryCandidate();
+    const int made = Make(temp);
+    if (made == EEXIST) continue;
+    if (made != 0) return made;
+    const int moved = MoveInPlace(Folder, temp, Name, Replace);
+    if (moved != 0) ::unlinkat(Folder, temp.c_str(), 0);
+    return moved;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+int PlaceSymbolicLink(const TFolderHandle& Folder, const std::string& Name, const std::string& Text,
+                      const timespec* Times, bool Replace) {
+  const int folder = Folder.Handle();
+  return PlaceEntry(folder, Name, Replace, [&](const std::string& temp) {
+    if (::symlinkat(Text.c_str(), folder, temp.c_str()) != 0) return errno;
+    if (Times && ::utimensat(folder, temp.c_str(), Times, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int code = errno;
+      ::unlinkat(folder, temp.c_str(), 0);
+      return code;
+    }
+    return 0;
+  });
+}
+
+int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, const TFolderHandle& Folder,
+                  const std::string& Name, bool Replace) {
+  return PlaceEntry(Folder.Handle(), Name, Replace, [&](const std::string& temp) {
+    return ::linkat(SourceFolder.Handle(), Source.c_str(), Folder.Handle(), temp.c_str(), 0) == 0 ? 0 : errno;
+  });
+}
+
 int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replace) {
   const int fd = Handle();
   if (::fchmod(fd, Mode) != 0) return errno;
   if (Times && ::futimens(fd, Times) != 0) return errno;
-  const int folder = FFolder->Handle();
-  const int moved = Replace ? ::renameat(folder, FTemporaryName.c_str(), folder, FName.c_str())
-                            : ::renameat2(folder, FTemporaryName.c_str(), folder, FName.c_str(), RENAME_NOREPLACE);
-  if (moved != 0) return errno;
-  FCommitted = true;
-  return 0;
+  const int moved = MoveInPlace(FFolder->Handle(), FTemporaryName, FName, Replace);
+  FCommitted = moved == 0;
+  return moved;
 }
 
 }  // namespace vaz

@@ -40,4 +40,13 @@ class TReplacingFileStream final : public TFileStream {
   bool FCommitted = false;
 };
 
+// The same for links: a symbolic link holding Text, or a new name for the file Source in
+// SourceFolder, made under a fresh temporary name in Folder and moved to Name (over whatever
+// is there when Replace). A symbolic link gets Times (when given) itself; it is never
+// followed. 0, or the errno of the step that failed, with nothing left behind.
+int PlaceSymbolicLink(const TFolderHandle& Folder, const std::string& Name, const std::string& Text,
+                      const timespec* Times, bool Replace);
+int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, const TFolderHandle& Folder,
+                  const std::string& Name, bool Replace);
+
 }  // namespace vaz

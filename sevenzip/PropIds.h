@@ -33,6 +33,7 @@ inline constexpr PROPID kpidSymLink = 54;
 inline constexpr PROPID kpidPhySize = 44;
 inline constexpr PROPID kpidError = 55;
 inline constexpr PROPID kpidErrorFlags = 71;
+inline constexpr PROPID kpidHardLink = 90;
 inline constexpr PROPID kpidWarningFlags = 72;
 inline constexpr PROPID kpidWarning = 73;
 

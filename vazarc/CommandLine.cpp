@@ -44,6 +44,15 @@ std::string RequireValue(const std::string& sw, const std::string& text) {
   return text;
 }
 
+}  // namespace
+
+void RefuseArgumentAfterLoneP() {
+  Fail("the argument after -p is no archive name; -p takes no value (a password is never taken from "
+       "the command line: use -p alone to be asked for it, or --password-file FILE)");
+}
+
+namespace {
+
 [[noreturn]] void RefusePasswordArgument() {
   Fail("a password is never taken from the command line; use -p alone to be asked for it, "
        "or --password-file FILE");
@@ -220,6 +229,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool versionAsked = false;
   std::vector<std::string> plain;
   std::vector<TNameSource> names;  // kept apart from -i, which may come first
+  // The habit of a space after -p ("-p SECRET") puts the password into the next argument,
+  // which must then never be repeated in a message.
+  size_t afterLoneP = args.size();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!switchesEnded && arg == "--") {
@@ -230,16 +242,21 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!ApplySwitch(cl, args, i)) RefuseUnknownSwitch(arg);
       if (cl.Command == TCommand::Help) helpAsked = true;
       if (cl.Command == TCommand::Version) versionAsked = true;
+      if (arg == "-p") afterLoneP = i + 1;
       continue;
     }
     if (!haveCommand) {
       auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
                              [&](const TCommandName& c) { return c.Name == arg; });
-      if (it == std::end(kCommands)) Fail("unknown command: " + arg);
+      if (it == std::end(kCommands)) {
+        if (i == afterLoneP) RefuseArgumentAfterLoneP();
+        Fail("unknown command: " + arg);
+      }
       cl.Command = it->Command;
       haveCommand = true;
       continue;
     }
+    if (i == afterLoneP) cl.PlainAfterLoneP = plain.size() + names.size();
     if (plain.empty()) {
       plain.push_back(arg);
       continue;

@@ -41,6 +41,9 @@ struct TCommandLine {
   int64_t VolumeSize = 0;                     // -v, 0: one file
 
   bool AskPassword = false;   // -p
+  // The index among the archive name and Paths (0: the archive) of the argument right after
+  // a lone -p, which may be a password typed with a space; checked once formats are known.
+  std::optional<size_t> PlainAfterLoneP;
   std::string PasswordFile;   // --password-file
   bool AssumeYes = false;     // -y
   std::optional<TOverwrite> Overwrite;  // -ao; none: ask on a terminal, else keep
@@ -59,6 +62,10 @@ class ECommandLineError : public std::runtime_error {
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// ECommandLineError for an argument after a lone -p that names no archive; the argument is not
+// repeated.
+[[noreturn]] void RefuseArgumentAfterLoneP();
 
 // "100m" -> 104857600; throws ECommandLineError for anything else.
 int64_t ParseSize(const std::string& text);

@@ -27,6 +27,15 @@ TListEntry EntryOf(const TVazCompressionItem& item) {
   if (valid.Contains(ipCRC)) e.CRC = item.CRC();
   e.Encrypted = item.Encrypted();
   e.Method = item.Method();
+  constexpr uint32_t kUnixExtension = 0x8000;
+  if (valid.Contains(ipPosixAttrib) && item.PosixAttrib() != 0)
+    e.Mode = item.PosixAttrib();
+  else if (valid.Contains(ipAttributes) && (item.Attributes() & kUnixExtension))
+    e.Mode = item.Attributes() >> 16;
+  if (valid.Contains(ipUser)) e.User = PrintableName(item.User());
+  if (valid.Contains(ipGroup)) e.Group = PrintableName(item.Group());
+  if (valid.Contains(ipLink)) e.SymbolicLink = PrintableName(item.Link());
+  e.HardLink = PrintableName(item.HardLink());
   return e;
 }
 

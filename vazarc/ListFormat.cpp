@@ -97,8 +97,13 @@ void TListWriter::Add(const TListEntry& e) {
          << "Attributes = " << (e.Attributes ? FormatAttributes(*e.Attributes) : "") << '\n'
          << "CRC = " << FormatCRC(e.CRC) << '\n'
          << "Encrypted = " << (e.Encrypted ? '+' : '-') << '\n'
-         << "Method = " << e.Method << '\n'
-         << '\n';
+         << "Method = " << e.Method << '\n';
+    if (e.Mode) FOut << "Mode = " << PosixModeText(*e.Mode) << '\n';
+    if (!e.User.empty()) FOut << "User = " << e.User << '\n';
+    if (!e.Group.empty()) FOut << "Group = " << e.Group << '\n';
+    if (!e.SymbolicLink.empty()) FOut << "Symbolic Link = " << e.SymbolicLink << '\n';
+    if (!e.HardLink.empty()) FOut << "Hard Link = " << e.HardLink << '\n';
+    FOut << '\n';
     return;
   }
   FOut << (e.Modified ? FormatFileTime(*e.Modified) : std::string(19, ' ')) << ' '

@@ -20,6 +20,12 @@ struct TListEntry {
   std::optional<uint32_t> CRC;
   bool Encrypted = false;
   std::string Method;
+  // Shown only for the items that have them, as the 7z command does; texts escaped already.
+  std::optional<uint32_t> Mode;  // POSIX mode with the file type
+  std::string User;
+  std::string Group;
+  std::string SymbolicLink;
+  std::string HardLink;
 };
 
 // "YYYY-MM-DD HH:MM:SS" in local time, as the 7z command shows times.

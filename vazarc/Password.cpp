@@ -1,9 +1,11 @@
 #include "vazarc/Password.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,11 +40,16 @@ struct TChunk {
 }  // namespace
 
 TSecret ReadPasswordFile(const std::string& fileName) {
-  TFileHandle file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  TFileHandle file(open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
   if (file.Fd() < 0) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
+  // A device (/dev/zero, a terminal) could be read for ever; a pipe from the shell is fine.
+  struct stat st {};
+  if (fstat(file.Fd(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)))
+    throw EPasswordError("the password file " + fileName + " is not a regular file or a FIFO");
   TSecret line;
   line.Reserve(TSecret::kTypicalCapacity);
   TChunk chunk;
+  size_t total = 0;
   for (;;) {
     const ssize_t n = read(file.Fd(), chunk.Data, sizeof chunk.Data);
     if (n < 0 && errno == EINTR) continue;
@@ -50,6 +57,9 @@ TSecret ReadPasswordFile(const std::string& fileName) {
     if (n == 0) break;
     const std::string_view got(chunk.Data, static_cast<size_t>(n));
     const size_t end = got.find('\n');
+    total += std::min(got.size(), end);
+    if (total > kMaxPasswordFileLine)
+      throw EPasswordError("the password in " + fileName + " is longer than 4 KiB");
     line.Append(got.substr(0, end));
     if (end != std::string_view::npos) break;
   }

@@ -18,7 +18,10 @@ class EPasswordError : public std::exception {
   std::string FMessage;
 };
 
-// The first line, without its line end. EPasswordError when the file cannot be read.
+// The longest password a file may hold.
+inline constexpr size_t kMaxPasswordFileLine = 4096;
+
+// The first line, without its line end; the file must be a regular file or a FIFO. EPasswordError when the file cannot be read.
 TSecret ReadPasswordFile(const std::string& fileName);
 
 // Asks on the controlling terminal with echo off; with verify, asks twice and insists on the

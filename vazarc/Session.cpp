@@ -43,6 +43,10 @@ const TSecret* TSession::Password(bool forWriting) {
       FPassword = PromptPassword(forWriting);
     }
   }
+  // The library would write an empty password as none at all: the archive would come out
+  // unencrypted while the user believes it protected.
+  if (forWriting && FPassword && FPassword->Empty())
+    throw ECommandLineError("the password is empty; an archive written with it would not be encrypted");
   return FPassword ? &*FPassword : nullptr;
 }
 

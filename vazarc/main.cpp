@@ -4,6 +4,7 @@
 #include <new>
 
 #include "vazarc/Engine.h"
+#include "platform/FileUtils.h"
 #include "vazarc/CommandLine.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"
@@ -30,6 +31,18 @@ int Dispatch(TSession& session) {
   }
   WriteHelp(std::cout);
   return kExitOK;
+}
+
+// After "-p" alone, an argument that names no existing file (nor, for a, a new archive of a
+// format that writes) is taken for a password typed with a space, and refused before
+// anything repeats it.
+void RefusePasswordTypedAfterP(const TCommandLine& cl) {
+  if (!cl.PlainAfterLoneP) return;
+  const size_t index = *cl.PlainAfterLoneP;
+  const std::string& name = index == 0 ? cl.Archive : cl.Names[index - 1].Text;
+  if (FileExists(name) || DirectoryExists(name)) return;
+  if (cl.Command == TCommand::Add && GetFormatRegistry().FindUpdateFormat(name)) return;
+  RefuseArgumentAfterLoneP();
 }
 
 int Fatal(const std::string& message) {
@@ -66,6 +79,7 @@ int Run(const std::vector<std::string>& args) {
     // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
     // is reported by the first command that needs it.
     RegisterLibraryFormats();
+    RefusePasswordTypedAfterP(commandLine);
     int code = Dispatch(session);
     session.Progress().Finish();
     if (InterruptRequested()) return Stopped();

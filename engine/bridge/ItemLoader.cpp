@@ -60,6 +60,7 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   boolean(kpidEncrypted, &TVazCompressionItem::SetEncrypted);
   cardinal(kpidPosixAttrib, &TVazCompressionItem::SetPosixAttrib);
   text(kpidSymLink, &TVazCompressionItem::SetLink);
+  text(kpidHardLink, &TVazCompressionItem::SetHardLink);
 
   Item.SetModifiedProperties({});
 }

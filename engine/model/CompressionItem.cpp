@@ -60,7 +60,7 @@ void TVazCompressionItem::AdoptPreparedStream(TStream* Before) {
 
 void TVazCompressionItem::DropExtractedFile() {
   if (!FExtracted) return;
-  if (FStream == FExtracted->Stream.get()) FStream = nullptr;
+  if (FStream == FExtracted->DataStream()) FStream = nullptr;
   FExtracted.reset();
 }
 
@@ -76,8 +76,13 @@ bool TVazCompressionItem::ApplyFileTimes() {
   if (!FExtracted) return SetFileTimes(FFileName, lastAccess, lastWrite, true);
   const timespec times[2] = {lastAccess ? FileTimeToTimespec(*lastAccess) : timespec{0, UTIME_OMIT},
                              lastWrite ? FileTimeToTimespec(*lastWrite) : timespec{0, UTIME_OMIT}};
-  const int error = FExtracted->Stream->Commit(FExtracted->Mode, times, FExtracted->Replace);
+  TVazExtractionRefusal refusal = erNone;
+  const int error = FExtracted->Commit(times, refusal);
   DropExtractedFile();
+  if (refusal != erNone) {
+    FExtractionRefusal = refusal;
+    return false;
+  }
   if (error == 0) return true;
   FOperationSuccess = osWriteError;
   FExtractionError = error;
@@ -121,6 +126,12 @@ TFileTime TVazCompressionItem::LastAccessTime() const { return GetGuarded(ipLast
 void TVazCompressionItem::SetLastAccessTime(TFileTime Value) { SetGuarded(ipLastAccessTime, FLastAccessTime, Value); }
 TFileTime TVazCompressionItem::LastWriteTime() const { return GetGuarded(ipLastWriteTime, FLastWriteTime); }
 void TVazCompressionItem::SetLastWriteTime(TFileTime Value) { SetGuarded(ipLastWriteTime, FLastWriteTime, Value); }
+std::string TVazCompressionItem::HardLink() const { return RareText(&TRareTexts::HardLink); }
+void TVazCompressionItem::SetHardLink(std::string Value) {
+  CheckWriteAccess(ipLink);
+  if (!Value.empty() && !FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
+  if (FRareTexts) FRareTexts->HardLink = std::move(Value);
+}
 std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, RareText(&TRareTexts::Link)); }
 void TVazCompressionItem::SetLink(std::string Value) { SetRareText(ipLink, &TRareTexts::Link, std::move(Value)); }
 std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, FMethod); }

@@ -35,6 +35,7 @@ enum TVazExtractionRefusal : uint8_t {
   erIsTheArchive,      // the target is a file of the archive being read
   erSpecialFile,       // a FIFO, socket or device is at the target and was not to be replaced
   erSystemError,       // the system refused (ExtractionError holds its errno)
+  erSpecialEntry,      // the entry is a device, FIFO or socket, which an extraction does not make
 };
 inline constexpr char kVazHostOS[] = "Unix";
 
@@ -102,6 +103,11 @@ class TVazCompressionItem {
   void SetLastWriteTime(TFileTime Value);
   std::string Link() const;
   void SetLink(std::string Value);
+  // For an entry that is another name of a file stored before it (tar, cpio): that file's
+  // stored name; empty for others. Not one of the twenty properties: written with the guard
+  // of Link, and valid when not empty.
+  std::string HardLink() const;
+  void SetHardLink(std::string Value);
   std::string Method() const;
   void SetMethod(std::string Value);
   std::string PackedExtension() const;
@@ -170,6 +176,7 @@ class TVazCompressionItem {
     std::string Comment;
     std::string HostFS;
     std::string Link;
+    std::string HardLink;
     std::string PackedExtension;
   };
   using TRareText = std::string TRareTexts::*;

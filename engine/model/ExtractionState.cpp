@@ -100,6 +100,7 @@ std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view
     case erIsTheArchive: return "the target is the archive being read";
     case erSpecialFile: return "a FIFO, socket or device is at the target";
     case erSystemError: return SysErrorMessage(Error);
+    case erSpecialEntry: return "devices, FIFOs and sockets are not extracted";
     case erNone: return std::string();
     case erLeadsOutside: return "the name leads outside " + folder;
     case erControlCharacter: return "the name holds control characters";
@@ -307,6 +308,36 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   }
   if (!lookup.Folder) return refuseLookup(lookup);
 
+  auto extracted = std::make_unique<TVazExtractedFile>();
+  extracted->Folder = lookup.Folder;
+  extracted->Relative = lookup.Resolved;
+  extracted->Folders = &FFolders;
+  extracted->Mode = ExtractedMode(Item, false, FFolders.Umask());
+  // Links and special entries are what they are only below the destination; a name the
+  // handler chose elsewhere gets the item's data as a plain file.
+  const mode_t type = Relative ? ExtractedFileType(Item) : S_IFREG;
+  const std::string hardLink = Relative ? Item.HardLink() : std::string();
+  if (type == S_IFCHR || type == S_IFBLK || type == S_IFIFO || type == S_IFSOCK) return refuse(erSpecialEntry, 0, false);
+  if (!hardLink.empty() && !(Item.ValidProperties().Contains(ipFileSize) && Item.FileSize() > 0)) {
+    // Another name of a file extracted before: linked to it, never an empty file.
+    if (ExtractionNameRefusal(hardLink, false) != erNone) return refuse(erLinkLeadsOutside, 0, false);
+    const std::string source = CanonicalPath(hardLink);
+    const size_t slash = source.rfind('/');
+    const TVazFolderLookup from =
+        FFolders.Open(slash == std::string::npos ? std::string_view() : std::string_view(source).substr(0, slash), false);
+    if (!from.Folder) return refuse(from.Refusal, from.Error, from.Refusal != erLinkLeadsOutside);
+    extracted->Kind = TVazExtractedFile::efHardLink;
+    extracted->Source = from.Folder;
+    extracted->SourceName = ExtractFileName(source);
+    extracted->LinkData = NewLinkTextSink();
+  } else if (type == S_IFLNK || (type == 0 && Item.ValidProperties().Contains(ipLink) && !Item.Link().empty())) {
+    extracted->Kind = TVazExtractedFile::efSymbolicLink;
+    extracted->LinkText = Item.ValidProperties().Contains(ipLink) ? Item.Link() : std::string();
+    if (!extracted->LinkText.empty() && LinkTextLeadsOut(FFolders, lookup.Resolved, extracted->LinkText))
+      return refuse(erLinkLeadsOutside, 0, false);
+    extracted->LinkData = NewLinkTextSink();
+  }
+
   bool replace = false;
   struct stat st {};
   if (::fstatat(lookup.Folder->Handle(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -333,15 +364,15 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   } else if (errno != ENOENT) {
     return refuse(erSystemError, errno, true);
   }
-  int error = 0;
-  std::unique_ptr<TReplacingFileStream> file =
-      TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error);
-  if (!file) return refuse(erSystemError, error, true);
-  Item.FExtracted = std::make_unique<TVazExtractedFile>();
-  Item.FExtracted->Stream = std::move(file);
-  Item.FExtracted->Mode = ExtractedMode(Item, false, FFolders.Umask());
-  Item.FExtracted->Replace = replace;
-  Stream = Item.FExtracted->Stream.get();
+  extracted->Name = leaf;
+  extracted->Replace = replace;
+  if (extracted->Kind == TVazExtractedFile::efFile) {
+    int error = 0;
+    extracted->File = TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error);
+    if (!extracted->File) return refuse(erSystemError, error, true);
+  }
+  Item.FExtracted = std::move(extracted);
+  Stream = Item.FExtracted->DataStream();
   OwnsStream = false;
   return true;
 }

@@ -6,6 +6,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/ConcreteItems.cpp
   model/DecompressArchive.cpp
   model/Errors.cpp
+  model/ExtractedFile.cpp
   model/ExtractionState.cpp
   model/FormatRegistry.cpp
   model/ItemPathOps.cpp

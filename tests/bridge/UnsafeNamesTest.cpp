@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Label); });
 
 // A destination that already holds links: "etc" to a folder outside, "final" dangling towards
-// outside (opening it to write would create its far end), "in" to a folder inside. A link
-// item of the archive itself arrives as a file holding its text.
+// outside (opening it to write would create its far end), "in" to a folder inside. The
+// archive's own link item leads outside too.
 class LinksInTheDestination : public BridgeTest {
  public:
   void SetUp() override {
@@ -217,9 +217,10 @@ with tarfile.open(sys.argv[1], 'w') as t:
                                       {"final", "ok"},
                                       {"good.txt", "ok"},
                                       {"sub/deeper/ok.txt", "ok"},
-                                      {"lnk", Path("outside/through-link.txt")},
                                   }));
-    EXPECT_FALSE(std::filesystem::is_symlink(Path("dest/lnk")));  // the engine makes no links
+    // A link item whose text leads out is refused, not made.
+    EXPECT_EQ(archive->Items(5).ExtractionRefusal(), erLinkLeadsOutside);
+    EXPECT_FALSE(Exists("dest/lnk"));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("dest/etc")));
     EXPECT_FALSE(std::filesystem::is_symlink(Path("dest/final")));
   }

@@ -55,6 +55,26 @@ inline std::vector<std::string> DestEntries(const TempFolderTest& T) {
   return names;
 }
 
+// The tree the link cases store: links inside come out as links with their text, a hard
+// link as a second name of the same file, links that lead out not at all.
+inline void CheckLinkTree(const TempFolderTest& T) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"rel", "dirlink", "twisted", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_symlink(T.Path("dest/") + name));
+    std::error_code ec;
+    EXPECT_EQ(fs::read_symlink(T.Path("dest/") + name, ec), fs::read_symlink(T.Path("src/") + name, ec));
+  }
+  EXPECT_EQ(T.ReadText("dest/twisted"), "x\n");
+  for (const char* name : {"out", "abs", "sneaky"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(T.Path("dest/") + name))) << name;
+  if (fs::exists(T.Path("src/hard"))) {
+    EXPECT_TRUE(fs::equivalent(T.Path("dest/f"), T.Path("dest/hard")));
+    EXPECT_EQ(T.ReadText("dest/hard"), "x\n");
+  }
+  EXPECT_TRUE(fs::is_empty(T.Path("outside")));
+}
+
 inline const std::vector<THostileCase>& HostileCases() {
   namespace fs = std::filesystem;
   using V = std::vector<std::string>;
@@ -161,6 +181,42 @@ inline const std::vector<THostileCase>& HostileCases() {
            ASSERT_EQ(::stat(T.Path(name).c_str(), &st), 0);
            EXPECT_EQ(st.st_mtim.tv_sec, 981173106) << name;
          }
+       }},
+      {"GnuTarLinksComeOutAsLinks",
+       "mkdir -p src/dir dest outside && echo x > src/f && ln src/f src/hard && ln -s f src/rel && "
+       "ln -s dir src/dirlink && ln -s dir/../f src/twisted && ln -s missing src/dangling && "
+       "ln -s ../outside/x src/out && ln -s /etc/passwd src/abs && ln -s dir/../../outside src/sneaky && "
+       "tar cf a.tar -C src .",
+       "a.tar", true, nullptr, true, [](const TempFolderTest& T) { CheckLinkTree(T); }},
+      {"ZipLinksComeOutAsLinks",
+       "mkdir -p src/dir dest outside && echo x > src/f && ln -s f src/rel && ln -s dir src/dirlink && "
+       "ln -s dir/../f src/twisted && ln -s missing src/dangling && ln -s ../outside/x src/out && "
+       "ln -s /etc/passwd src/abs && ln -s dir/../../outside src/sneaky && (cd src && zip -qry ../a.zip .)",
+       "a.zip", true, nullptr, true, [](const TempFolderTest& T) { CheckLinkTree(T); }},
+      {"SevenZipLinksComeOutAsLinks",
+       "mkdir -p src/dir dest outside && echo x > src/f && ln -s f src/rel && ln -s dir src/dirlink && "
+       "ln -s dir/../f src/twisted && ln -s missing src/dangling && ln -s ../outside/x src/out && "
+       "ln -s /etc/passwd src/abs && ln -s dir/../../outside src/sneaky && (cd src && 7z a -snl ../a.7z . >/dev/null)",
+       "a.7z", true, nullptr, true, [](const TempFolderTest& T) { CheckLinkTree(T); }},
+      {"ALinkCannotCarryLaterEntriesOut",
+       "mkdir -p dest outside && python3 -c \"import tarfile, io\n"
+       "def add(t, n, link=None, data=b'x'):\n"
+       "  i = tarfile.TarInfo(n)\n"
+       "  if link: i.type = tarfile.SYMTYPE; i.linkname = link; t.addfile(i)\n"
+       "  else: i.size = len(data); t.addfile(i, io.BytesIO(data))\n"
+       "with tarfile.open('a.tar', 'w') as t:\n"
+       "  add(t, 'up', '../outside'); add(t, 'up/x')\n"
+       "  add(t, 'in', 'sub'); add(t, 'sub/keep'); add(t, 'in/y')\n"
+       "  add(t, 'in/deeper', '../../outside'); add(t, 'in/deeper/z')\n"
+       "  i = tarfile.TarInfo('fifo'); i.type = tarfile.FIFOTYPE; t.addfile(i)\n"
+       "  i = tarfile.TarInfo('hard'); i.type = tarfile.LNKTYPE; i.linkname = '../outside/h'; t.addfile(i)\"",
+       "a.tar", true, nullptr, true,
+       [](const TempFolderTest& T) {
+         EXPECT_TRUE(fs::is_empty(T.Path("outside")));
+         EXPECT_EQ(T.ReadText("dest/sub/y"), "x");  // through a link that stays inside
+         EXPECT_FALSE(fs::exists(fs::symlink_status(T.Path("dest/fifo"))));
+         EXPECT_FALSE(fs::exists(fs::symlink_status(T.Path("dest/hard"))));
+         EXPECT_FALSE(fs::is_symlink(T.Path("dest/up")));
        }},
   };
   return cases;

@@ -80,6 +80,38 @@ TEST_F(Passwords, AMissingPasswordFileIsAFatalError) {
   EXPECT_FALSE(Exists("x.zip"));
 }
 
+// Passwords that would protect nothing or cannot be read safely are refused before anything is
+// written: an empty one, a file that is a device or too long; and an argument that follows a
+// lone -p without naming an archive (a password typed with a space) is never repeated.
+TEST_F(Passwords, UnsafePasswordsAreRefusedAndNeverRepeated) {
+  WriteText("empty", "");
+  WriteText("long", std::string(5000, 'a') + "\n");
+  struct TCase {
+    std::vector<std::string> Args;
+    int Exit;
+    const char* Says;
+  };
+  const std::string pw = kPassword;
+  const TCase cases[] = {
+      {{"a", "--password-file", "empty", "x.7z", "src"}, 7, "the password is empty"},
+      {{"a", "--password-file", "/dev/zero", "x.7z", "src"}, 2, "not a regular file or a FIFO"},
+      {{"a", "--password-file", "long", "x.7z", "src"}, 2, "longer than 4 KiB"},
+      {{"a", "-p", pw, "x.7z", "src"}, 7, "the argument after -p is no archive name"},
+      {{"x", "-p", pw, "x.7z"}, 7, "the argument after -p is no archive name"},
+      {{"-p", pw, "x", "x.7z"}, 7, "the argument after -p is no archive name"},
+      {{"l", "-p", pw}, 7, "the argument after -p is no archive name"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[1] + " " + c.Args[2]);
+    const TRunResult r = Vazarc(c.Args);
+    EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    ExpectNoPasswordIn(r);
+    EXPECT_FALSE(Exists("x.7z"));
+    EXPECT_FALSE(Exists(pw));
+  }
+}
+
 // The prompt needs a terminal; python's pty module gives the program one and types the first
 // line of the password file at each prompt.
 const char kPtyDriver[] = R"(
