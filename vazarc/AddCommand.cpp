@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vazarc/Engine.h"
 #include "platform/DirWalk.h"
+#include "platform/FileTime.h"
 #include "platform/FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
@@ -101,15 +103,38 @@ class TItemAdder {
       ++FAdded;
       AddContents(path, absolute, name + "/");
     } else if (!IsOwnFile(absolute) && Readable(path, st.st_mode)) {
-      FArchive.AddFile(name, path);
-      ++FAdded;
+      AddFileItem(name, path);
     }
     FEarlierRoots.push_back(name);
   }
 
   int64_t Added() const { return FAdded; }
 
+  // u: a file is added only when the archive has no item of its name, or an older one.
+  void AddOnlyNewer(std::unordered_map<std::string, TFileTime> stored) {
+    FStored = std::move(stored);
+    FOnlyNewer = true;
+  }
+
  private:
+  void AddFileItem(const std::string& name, const std::string& path) {
+    if (FOnlyNewer && !NewerThanStored(name, path)) return;
+    FArchive.AddFile(name, path);
+    ++FAdded;
+  }
+
+  // Where the archive keeps whole seconds only (tar; zip without its time extra, whose DOS
+  // times are even seconds), a file is newer only when it is more than that rounding newer.
+  bool NewerThanStored(const std::string& name, const std::string& path) const {
+    const auto it = FStored.find(name);
+    struct stat st {};
+    if (it == FStored.end() || stat(path.c_str(), &st) != 0) return true;
+    constexpr TFileTime kSecond = 10000000;
+    const TFileTime file = TimespecToFileTime(st.st_mtim), kept = it->second;
+    if (kept % kSecond != 0) return file > kept;
+    return file / kSecond > kept / kSecond + 1;
+  }
+
   // relative: the folder's path below search.Folder, "" or ending in '/'. Whatever matches is
   // added with all it holds; other folders are entered only where the mask may match below.
   void AddMatches(const TSearch& search, const std::string& dir, const std::string& absoluteDir,
@@ -140,8 +165,7 @@ class TItemAdder {
         ++FAdded;
         if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
-        FArchive.AddFile(name, path);
-        ++FAdded;
+        AddFileItem(name, path);
       }
     }
   }
@@ -209,8 +233,7 @@ class TItemAdder {
         // A link to a folder is stored as a folder, not entered: links can make cycles.
         if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
-        FArchive.AddFile(name, path);
-        ++FAdded;
+        AddFileItem(name, path);
       }
     }
   }
@@ -218,6 +241,8 @@ class TItemAdder {
   TVazCompressArchive& FArchive;
   TSession& FSession;
   TNameFilter& FFilter;
+  std::unordered_map<std::string, TFileTime> FStored;
+  bool FOnlyNewer = false;
   std::string FOwnFile;
   int64_t FAdded = 0;
   std::vector<std::string> FEarlierRoots;
@@ -289,6 +314,15 @@ int RunAdd(TSession& session) {
   if (InterruptRequested()) return kExitUserStop;
 
   TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));
+  if (cl.Command == TCommand::Update && exists) {
+    std::unordered_map<std::string, TFileTime> stored;
+    for (int32_t i = 0; i < archive->ItemCount(); ++i) {
+      const TVazCompressionItem& item = archive->Items(i);
+      if (!item.Directory() && item.ValidProperties().Contains(ipLastWriteTime))
+        stored.emplace(item.PackedName(), item.LastWriteTime());
+    }
+    adder.AddOnlyNewer(std::move(stored));
+  }
   for (TNameMask& name : filter.Names()) adder.AddName(name);
   for (const std::string& name : filter.Unmatched()) session.Warn("no file or folder matches " + name);
   if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");

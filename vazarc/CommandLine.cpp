@@ -128,6 +128,12 @@ const TSwitch kSwitches[] = {
     {"-bsp0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.NoProgress = true; }},
     {"-bb", TArgKind::Attached,
      [](TCommandLine& c, const std::string& v) { c.ItemLevel = v.empty() ? 1 : static_cast<int>(ParseNumber("-bb", v, 3)); }},
+    {"-so", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ToStdout = true; }},
+    {"-si", TArgKind::Attached,
+     [](TCommandLine&, const std::string&) {
+       Fail("-si (an archive or the data of a new item from standard input) is not offered yet; "
+            "give the data as a file");
+     }},
     {"-bt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ShowTimes = true; }},
     {"-scc", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scc", v); }},
     {"-scs", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scs", v); }},
@@ -166,8 +172,8 @@ struct TCommandName {
 };
 
 const TCommandName kCommands[] = {
-    {"a", TCommand::Add},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"e", TCommand::ExtractFlat}, {"t", TCommand::Test},
-    {"d", TCommand::Delete},  {"i", TCommand::Info},   {"help", TCommand::Help},
+    {"a", TCommand::Add},     {"u", TCommand::Update},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"e", TCommand::ExtractFlat}, {"t", TCommand::Test},
+    {"d", TCommand::Delete},  {"rn", TCommand::Rename},  {"i", TCommand::Info},   {"help", TCommand::Help},
 };
 
 // Returns false when arg is no switch of the table.
@@ -281,11 +287,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (plain.empty()) Fail("no archive name given");
   cl.Archive = plain.front();
   cl.Names.insert(cl.Names.begin(), names.begin(), names.end());
-  if (cl.Command == TCommand::Add && cl.Names.empty()) Fail("a needs at least one file or folder to add");
+  if ((cl.Command == TCommand::Add || cl.Command == TCommand::Update) && cl.Names.empty())
+    Fail(std::string(cl.Command == TCommand::Add ? "a" : "u") + " needs at least one file or folder to add");
   if (cl.Command == TCommand::Delete && cl.Names.empty()) Fail("d needs at least one item name");
+  if (cl.Command == TCommand::Rename && cl.Names.empty()) Fail("rn needs pairs of names: OLD NEW ...");
   const bool extracts = cl.Command == TCommand::Extract || cl.Command == TCommand::ExtractFlat;
   if (cl.OutputDir && !extracts) Fail("-o applies to x and e only");
   if (cl.Overwrite && !extracts) Fail("-ao applies to x and e only");
+  if (cl.ToStdout && !extracts) Fail("-so applies to x and e only");
+  if (cl.ToStdout && cl.OutputDir) Fail("-so and -o exclude each other");
   if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
   if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");
   return cl;

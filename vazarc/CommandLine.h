@@ -9,7 +9,7 @@
 
 namespace vaz::cli {
 
-enum class TCommand { Add, List, Extract, ExtractFlat, Test, Delete, Info, Help, Version };
+enum class TCommand { Add, Update, List, Extract, ExtractFlat, Test, Delete, Rename, Info, Help, Version };
 
 // -aoa, -aos, -aou, -aot: what extraction does with a file that is in the way.
 enum class TOverwrite { Replace, Skip, RenameNew, RenameOld };
@@ -52,6 +52,7 @@ struct TCommandLine {
   bool TechnicalList = false; // -slt
   int ItemLevel = 0;          // -bb: 1 names each file written or read, 2 folders too, 3 kept items too
   bool ShowTimes = false;     // -bt
+  bool ToStdout = false;      // -so: x and e write the items' data to standard output
   std::optional<std::string> OutputDir;  // -o
 };
 

@@ -11,6 +11,7 @@ int RunExtract(TSession& session);
 int RunExtractFlat(TSession& session);
 int RunTest(TSession& session);
 int RunDelete(TSession& session);
+int RunRename(TSession& session);
 int RunFormats(TSession& session);
 int RunVersion(TSession& session);
 

@@ -63,11 +63,11 @@ std::optional<TOverwrite> TExistingFiles::Ask(const TVazCompressionItem& item, c
   }
 }
 
+// Whatever is in the way (a file, a link, a FIFO) is never opened: the engine puts the new
+// file in its place whole, and a renamed old one is moved as it is.
 TExistingFiles::TDecision TExistingFiles::Decide(const TVazCompressionItem& item, const std::string& target,
-                                                 TVazExistingTarget existing, std::string& newName) {
+                                                 TVazExistingTarget, std::string& newName) {
   std::lock_guard<std::mutex> guard(FLock);
-  // A FIFO or a device is never opened, replaced or renamed: it is no file an archive made.
-  if (existing == etSpecial) return {eaSkip, true};
   std::optional<TOverwrite> rule = FRule;
   if (!rule && FCanAsk) {
     FSession.Progress().Finish();

@@ -19,6 +19,7 @@
 #include "vazarc/ProgressMeter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
+#include "vazarc/StandardOutputSink.h"
 
 namespace vaz::cli {
 namespace {
@@ -67,7 +68,10 @@ int RunExtraction(TSession& session, TMode mode) {
   }
 
   std::string destination = ExpandFileName(cl.OutputDir.value_or("."));
-  const bool writes = mode != TMode::Test;
+  // -so: the data goes to standard output, nothing to disk.
+  if (cl.ToStdout && isatty(STDOUT_FILENO))
+    throw ECommandLineError("-so: standard output is a terminal; send it to a file or a pipe");
+  const bool writes = mode != TMode::Test && !cl.ToStdout;
   if (writes && !DirectoryExists(destination) && !ForceDirectories(destination))
     throw EVazCompressionError("cannot create the folder " + PrintableName(destination));
 
@@ -76,11 +80,13 @@ int RunExtraction(TSession& session, TMode mode) {
   archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& fileName, TStream*& stream,
                             bool& ownsStream) {
     if (index < 0 || index >= count) return false;
-    if (mode == TMode::Test) {
+    if (mode == TMode::Test || cl.ToStdout) {
       fates[static_cast<size_t>(index)] = ifGiven;
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
-      stream = new TCountingSink(counted[static_cast<size_t>(index)]);
+      if (cl.ToStdout && archive->Items(index).Directory()) return false;
+      int64_t& count = counted[static_cast<size_t>(index)];
+      stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
       ownsStream = true;
       return true;
     }
@@ -169,7 +175,7 @@ int RunExtraction(TSession& session, TMode mode) {
       // The rule asked for: no warning.
     } else if (fate == ifNotReached) {
       session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
-    } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
+    } else if ((mode == TMode::Test || cl.ToStdout) && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
       session.Warn(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
                    std::to_string(item.FileSize()) + " expected");

@@ -12,6 +12,8 @@ Commands
   e  extract every file straight into the output folder, without its folders
   t  test: decode every item without writing anything
   d  delete items (a folder's name deletes what is below it)
+  rn rename items: pairs OLD NEW (a folder's new name moves what is below it)
+                        vazarc rn a.zip docs papers old.txt new.txt
   i  show the formats: name, file masks, and whether each writes, reads, updates
 
 Names choose items (l, t, x, e, d) or files to add (a): '*' and '?' match within one part of a
@@ -50,6 +52,8 @@ Switches
   -aot                the existing files are renamed (name_1.txt), the new ones take their place
                       Without one of these, x and e ask on a terminal for each file
                       (y/n/a/s/u/q) and keep it with a warning when there is no terminal.
+  -so                 x and e write the items' data to standard output (not to a terminal)
+                        vazarc x -so a.tar.gz | sha256sum
   -p                  ask for the password on the terminal
   --password-file F   read the password from the first line of F
                         vazarc x --password-file key.txt a.7z

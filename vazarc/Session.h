@@ -24,7 +24,8 @@ class TSession {
 
   // Listings: always printed.
   std::ostream& Out();
-  // Informational messages: silenced by -bso0.
+  // Informational messages: silenced by -bso0; on standard error under -so, which keeps
+  // standard output for the data.
   void Note(const std::string& text);
   // -bb: a line for one item ("+ name" added, "- name" extracted, "T name" tested, "= name"
   // kept), when -bb asked for at least level. Names are shown escaped.

@@ -19,12 +19,14 @@ namespace {
 
 int Dispatch(TSession& session) {
   switch (session.CommandLine().Command) {
-    case TCommand::Add: return RunAdd(session);
+    case TCommand::Add:
+    case TCommand::Update: return RunAdd(session);
     case TCommand::List: return RunList(session);
     case TCommand::Extract: return RunExtract(session);
     case TCommand::ExtractFlat: return RunExtractFlat(session);
     case TCommand::Test: return RunTest(session);
     case TCommand::Delete: return RunDelete(session);
+    case TCommand::Rename: return RunRename(session);
     case TCommand::Info: return RunFormats(session);
     case TCommand::Version: return RunVersion(session);
     case TCommand::Help: break;
@@ -41,7 +43,8 @@ void RefusePasswordTypedAfterP(const TCommandLine& cl) {
   const size_t index = *cl.PlainAfterLoneP;
   const std::string& name = index == 0 ? cl.Archive : cl.Names[index - 1].Text;
   if (FileExists(name) || DirectoryExists(name)) return;
-  if (cl.Command == TCommand::Add && GetFormatRegistry().FindUpdateFormat(name)) return;
+  if ((cl.Command == TCommand::Add || cl.Command == TCommand::Update) && GetFormatRegistry().FindUpdateFormat(name))
+    return;
   RefuseArgumentAfterLoneP();
 }
 

@@ -63,6 +63,9 @@ const TNamesRow kRows[] = {
     {{"d", "{A}", "src", "-x!src/docs/guide.txt"}},
     {{"d", "{A}", "nomatch"}, kWarnsNothingMatched},
     {{"d", "{A}", "case"}},  // Case/, the same name in other letters, stays
+    {{"rn", "{A}", "src/docs", "src/papers", "top.txt", "sp ace/nëw top.txt"}},
+    {{"rn", "{A}", "src/*", "z"}},
+    {{"rn", "{A}", "nomatch", "z"}, kWarnsNothingMatched},
     {{"a", "{A}", "*.txt"}},
     {{"a", "-r", "{A}", "*.txt"}},
     {{"a", "-r", "{A}", "docs"}},
@@ -133,15 +136,19 @@ TEST_P(Names, SelectTheItemsTheSevenZipCommandSelects) {
   const int expected = row.VazarcExit == kAsSevenZip ? seven.ExitCode : row.VazarcExit;
   EXPECT_EQ(vazarc.ExitCode, expected) << vazarc.Err << "\n7z ended " << seven.ExitCode;
 
-  if (command == "l") EXPECT_EQ(SltPaths(vazarc.Out), SltPaths(seven.Out));
+  if (command == "l") {
+    EXPECT_EQ(SltPaths(vazarc.Out), SltPaths(seven.Out));
+  }
   if (command == "x") {
     EXPECT_EQ(FilesOf("outv"), FilesOf("out7"));
   }
-  if (command == "d" || command == "a") {
+  if (command == "d" || command == "a" || command == "rn") {
     EXPECT_EQ(Items(ours), Items(reference));
     EXPECT_EQ(SevenZip({"t", ours}).ExitCode, 0);
   }
-  if (row.VazarcExit == kWarnsNothingMatched) EXPECT_NE(vazarc.Err.find(" matches "), std::string::npos) << vazarc.Err;
+  if (row.VazarcExit == kWarnsNothingMatched) {
+    EXPECT_NE(vazarc.Err.find(" matches "), std::string::npos) << vazarc.Err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, Names, ::testing::Combine(::testing::ValuesIn(kRows), ::testing::Values("zip", "7z")),
