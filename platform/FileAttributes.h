@@ -22,13 +22,24 @@ struct TFileAttributeData {
   TFileTime LastAccessTime = 0;
   TFileTime LastWriteTime = 0;
   uint32_t PosixAttrib = 0;
+  std::string LinkText;  // a symbolic link's text, when the link itself was queried
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  uint32_t LinkCount = 1;  // names of the file (hard links)
+  uint32_t OwnerId = 0;
+  uint32_t GroupId = 0;
 };
 
 // Windows bits plus faUnixExtension plus (mode << 16).
 uint32_t AttributesFromMode(uint32_t mode);
 
-// Follows links. False (errno set) when the path cannot be queried.
-bool QueryFileAttributes(const std::string& path, TFileAttributeData& out);
+// Follows links unless followLinks is false: then a symbolic link is described itself, its
+// size being its text's. False (errno set) when the path cannot be queried.
+bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool followLinks = true);
+
+// The names of user uid and group gid; empty when the system knows none.
+std::string UserNameOf(uint32_t uid);
+std::string GroupNameOf(uint32_t gid);
 
 // Null times are left as they are. Creation time cannot be set on Linux.
 bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,

@@ -67,15 +67,17 @@ int MoveInPlace(int Folder, const std::string& From, const std::string& To, bool
 
 // Makes an entry under a fresh temporary name with Make (0 or errno, EEXIST tries another),
 // then moves it to Name; the temporary entry goes when anything fails.
+// SameFile: the entry may be another name of what Name already is, and rename(2) does nothing
+// at all for two names of one file; the temporary name then still has to go.
 template <class F>
-int PlaceEntry(int Folder, const std::string& Name, bool Replace, F&& Make) {
+int PlaceEntry(int Folder, const std::string& Name, bool Replace, bool SameFile, F&& Make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = TemporaryCandidate();
     const int made = Make(temp);
     if (made == EEXIST) continue;
     if (made != 0) return made;
     const int moved = MoveInPlace(Folder, temp, Name, Replace);
-    if (moved != 0) ::unlinkat(Folder, temp.c_str(), 0);
+    if (moved != 0 || SameFile) ::unlinkat(Folder, temp.c_str(), 0);
     return moved;
   }
   return EEXIST;
@@ -86,7 +88,7 @@ int PlaceEntry(int Folder, const std::string& Name, bool Replace, F&& Make) {
 int PlaceSymbolicLink(const TFolderHandle& Folder, const std::string& Name, const std::string& Text,
                       const timespec* Times, bool Replace) {
   const int folder = Folder.Handle();
-  return PlaceEntry(folder, Name, Replace, [&](const std::string& temp) {
+  return PlaceEntry(folder, Name, Replace, false, [&](const std::string& temp) {
     if (::symlinkat(Text.c_str(), folder, temp.c_str()) != 0) return errno;
     if (Times && ::utimensat(folder, temp.c_str(), Times, AT_SYMLINK_NOFOLLOW) != 0) {
       const int code = errno;
@@ -99,7 +101,7 @@ int PlaceSymbolicLink(const TFolderHandle& Folder, const std::string& Name, cons
 
 int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, const TFolderHandle& Folder,
                   const std::string& Name, bool Replace) {
-  return PlaceEntry(Folder.Handle(), Name, Replace, [&](const std::string& temp) {
+  return PlaceEntry(Folder.Handle(), Name, Replace, true, [&](const std::string& temp) {
     return ::linkat(SourceFolder.Handle(), Source.c_str(), Folder.Handle(), temp.c_str(), 0) == 0 ? 0 : errno;
   });
 }

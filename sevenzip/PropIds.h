@@ -34,6 +34,8 @@ inline constexpr PROPID kpidPhySize = 44;
 inline constexpr PROPID kpidError = 55;
 inline constexpr PROPID kpidErrorFlags = 71;
 inline constexpr PROPID kpidHardLink = 90;
+inline constexpr PROPID kpidUserId = 99;
+inline constexpr PROPID kpidGroupId = 100;
 inline constexpr PROPID kpidWarningFlags = 72;
 inline constexpr PROPID kpidWarning = 73;
 

@@ -86,7 +86,9 @@ class TItemAdder {
 
   void AddArgument(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    // A link named on the command line is stored as a link too, where links are stored.
+    const bool links = FArchive.StoresLinks();
+    if ((links ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) != 0) {
       FSession.Warn("cannot find " + path);
       return;
     }
@@ -98,7 +100,9 @@ class TItemAdder {
     }
     const std::string name = StoredName(path);
     if (FFilter.Excludes(name) || !FirstTime(name, path)) return;
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
+      AddFileItem(name, path);
+    } else if (S_ISDIR(st.st_mode)) {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
       AddContents(path, absolute, name + "/");
@@ -154,16 +158,19 @@ class TItemAdder {
       const bool folder = (e.Attributes & kDirectoryAttribute) != 0;
       if (FFilter.Excludes(name)) continue;
       if (!MatchesPathMask(inSearch, search.Mask, TLetterCase::lcMatch)) {
+        // The search does not go through links: they could lead it round in a circle.
         if (folder && !e.IsSymlink && MayMatchBelow(inSearch, search.Mask, TLetterCase::lcMatch))
           AddMatches(search, path, absoluteSlash + e.Name, inSearch + "/", roots);
         continue;
       }
       if (!FirstTime(name, path)) continue;
       roots.push_back(name);
-      if (folder) {
+      if (e.IsSymlink && FArchive.StoresLinks()) {
+        AddFileItem(name, path);
+      } else if (folder) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
-        if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
+        AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         AddFileItem(name, path);
       }
@@ -215,6 +222,22 @@ class TItemAdder {
 
   // Sorted, so that the same folder always gives the same archive.
   void AddContents(const std::string& dir, const std::string& absoluteDir, const std::string& prefix) {
+    // Followed links can make cycles: a folder already on the way down is not entered again.
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+      FSession.Warn("cannot read the folder " + dir);
+      return;
+    }
+    const auto identity = std::make_pair(st.st_dev, st.st_ino);
+    if (std::find(FAncestors.begin(), FAncestors.end(), identity) != FAncestors.end()) {
+      FSession.Warn(dir + " leads back to a folder it is in; its contents are not added again");
+      return;
+    }
+    FAncestors.push_back(identity);
+    struct TPop {
+      std::vector<std::pair<dev_t, ino_t>>& Stack;
+      ~TPop() { Stack.pop_back(); }
+    } pop{FAncestors};
     std::vector<TFindEntry> entries;
     if (!EnumerateFolder(dir, [&](const TFindEntry& e) { entries.push_back(e); })) {
       FSession.Warn("cannot read the folder " + dir);
@@ -227,11 +250,12 @@ class TItemAdder {
       const std::string path = dirSlash + e.Name;
       const std::string name = prefix + e.Name;
       if (FFilter.Excludes(name) || !FirstTime(name, path)) continue;
-      if (e.Attributes & kDirectoryAttribute) {
+      if (e.IsSymlink && FArchive.StoresLinks()) {
+        AddFileItem(name, path);
+      } else if (e.Attributes & kDirectoryAttribute) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
-        // A link to a folder is stored as a folder, not entered: links can make cycles.
-        if (!e.IsSymlink) AddContents(path, absoluteSlash + e.Name, name + "/");
+        AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         AddFileItem(name, path);
       }
@@ -243,6 +267,7 @@ class TItemAdder {
   TNameFilter& FFilter;
   std::unordered_map<std::string, TFileTime> FStored;
   bool FOnlyNewer = false;
+  std::vector<std::pair<dev_t, ino_t>> FAncestors;  // the folders being added, outermost first
   std::string FOwnFile;
   int64_t FAdded = 0;
   std::vector<std::string> FEarlierRoots;
@@ -313,6 +338,7 @@ int RunAdd(TSession& session) {
   const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
   if (InterruptRequested()) return kExitUserStop;
 
+  archive->SetFollowLinks(cl.FollowLinks);
   TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));
   if (cl.Command == TCommand::Update && exists) {
     std::unordered_map<std::string, TFileTime> stored;

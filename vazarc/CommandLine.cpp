@@ -118,6 +118,7 @@ uint32_t ParseThreads(const std::string& text) {
 const TSwitch kSwitches[] = {
     {"--password-file", TArgKind::Separate,
      [](TCommandLine& c, const std::string& v) { c.PasswordFile = RequireValue("--password-file", v); }},
+    {"--dereference", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.FollowLinks = true; }},
     {"--help", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
     {"-h", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
     {"--version", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Version; }},

@@ -41,6 +41,7 @@ struct TCommandLine {
   int64_t VolumeSize = 0;                     // -v, 0: one file
 
   bool AskPassword = false;   // -p
+  bool FollowLinks = false;   // --dereference: store what links lead to, not the links
   // The index among the archive name and Paths (0: the archive) of the argument right after
   // a lone -p, which may be a password typed with a space; checked once formats are known.
   std::optional<size_t> PlainAfterLoneP;

@@ -57,7 +57,9 @@ Switches
   -p                  ask for the password on the terminal
   --password-file F   read the password from the first line of F
                         vazarc x --password-file key.txt a.7z
-  -y                  replace existing files when extracting (as -aoa)
+  -y                  replace existing files, links and FIFOs when extracting (as -aoa)
+  --dereference       a: store what symbolic links lead to instead of the links
+                        vazarc a --dereference a.tar docs
   -slt                list every property of every item  vazarc l -slt a.zip
   -bb[0-3]            lines per item: 1 files added, extracted ("- name") or tested,
                       2 folders added too, 3 items kept from the old archive too

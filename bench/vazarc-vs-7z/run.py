@@ -112,6 +112,10 @@ def format_rows(bench, corpus_name):
                       {"vazarc": [bench.vazarc, "x", "-bsp0", "-y", "-o" + out, theirs],
                        "7z": ["7z", "x", "-bsp0", "-y", "-o" + out, theirs]},
                       prepare=lambda tool: remove(out))
+        # The same again over the files the last run left: every one is replaced.
+        bench.compare(f"re-extract {fmt} -y ({corpus_name})",
+                      {"vazarc": [bench.vazarc, "x", "-bsp0", "-y", "-o" + out, theirs],
+                       "7z": ["7z", "x", "-bsp0", "-y", "-o" + out, theirs]})
         remove(out)
         bench.compare(f"list {fmt} ({corpus_name})",
                       {"vazarc": [bench.vazarc, "l", theirs], "7z": ["7z", "l", theirs]})

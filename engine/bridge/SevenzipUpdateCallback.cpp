@@ -84,6 +84,15 @@ HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PRO
         if (valid.Contains(ipPosixAttrib)) answer.SetUInt32(item.PosixAttrib());
         break;
       case kpidSymLink: answer.SetString(item.Link()); break;
+      case kpidHardLink:
+        if (!item.HardLink().empty()) answer.SetString(item.HardLink());
+        break;
+      case kpidUserId:
+        if (const auto ids = item.OwnerIds()) answer.SetUInt32(ids->first);
+        break;
+      case kpidGroupId:
+        if (const auto ids = item.OwnerIds()) answer.SetUInt32(ids->second);
+        break;
       default: break;
     }
     if (!value) return;

@@ -8,6 +8,7 @@
 #include "engine/model/Errors.h"
 #include "engine/model/OutOfPlaceUpdateArchive.h"
 #include "platform/Errors.h"
+#include "platform/CaseFold.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
 #include "platform/FileUtils.h"
@@ -196,11 +197,48 @@ void TVazCompressArchive::UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves
   for (const std::string& folder : folders) VolumeFileStep(TVazVolumeFileStep::vsFlushDirectory, folder, std::string());
 }
 
+namespace {
+
+// The formats whose handlers store a symbolic link as one; and those that also store a second
+// name of a file as a link to the first.
+bool FormatHoldsLinks(const TVazArchiveClassInfo& Class) {
+  for (const char* name : {"tar", "zip", "7z", "wim"})
+    if (SameText(Class.ShortName, name)) return true;
+  return false;
+}
+
+bool FormatHoldsHardLinks(const TVazArchiveClassInfo& Class) { return SameText(Class.ShortName, "tar"); }
+
+}  // namespace
+
+void TVazCompressArchive::SetFollowLinks(bool Value) {
+  GuardNotCompressing();
+  FFollowLinks = Value;
+}
+
+bool TVazCompressArchive::StoresLinks() const { return !FFollowLinks && FormatHoldsLinks(ClassInfo()); }
+
+const std::string& TVazCompressArchive::UserName(uint32_t Uid) {
+  auto [it, fresh] = FUserNames.try_emplace(Uid);
+  if (fresh) it->second = UserNameOf(Uid);
+  return it->second;
+}
+
+const std::string& TVazCompressArchive::GroupName(uint32_t Gid) {
+  auto [it, fresh] = FGroupNames.try_emplace(Gid);
+  if (fresh) it->second = GroupNameOf(Gid);
+  return it->second;
+}
+
 int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::string& FileName) {
   GuardNotCompressing();
   return AppendItem(PrepareItem([&](TVazCompressionItem& item) {
     item.SetPackedName(PackedName);
     item.SetFileName(FileName);
+    const auto identity = item.FileIdentity();
+    if (!identity || !FormatHoldsHardLinks(ClassInfo())) return;
+    const auto [first, fresh] = FFirstNames.try_emplace(*identity, PackedName);
+    if (!fresh) item.SetHardLink(first->second);
   }));
 }
 

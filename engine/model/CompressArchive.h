@@ -53,6 +53,16 @@ class TVazCompressArchive : public TVazCompressionArchive {
   void GuardNotCompressing() const;
   bool Compressing() const { return FCompressing.load(); }
 
+  // Symbolic links among the files added are stored as links where the format holds them
+  // (tar, zip, 7z, wim), as tar does; with FollowLinks what they lead to is stored instead.
+  // Files with several names are stored once in tar, the other names as links to the first.
+  bool FollowLinks() const { return FFollowLinks; }
+  void SetFollowLinks(bool Value);
+  bool StoresLinks() const;
+  // The names of an owner and a group, looked up once per archive.
+  const std::string& UserName(uint32_t Uid);
+  const std::string& GroupName(uint32_t Gid);
+
   TVazCompressionDuplicateCheck DuplicateCheck() const { return FDuplicateCheck; }
   void SetDuplicateCheck(TVazCompressionDuplicateCheck Value) { FDuplicateCheck = Value; }
   TVazCompressionDuplicateAction DuplicateAction() const { return FDuplicateAction; }
@@ -121,6 +131,10 @@ class TVazCompressArchive : public TVazCompressionArchive {
   TVazCompressionDuplicateCheck FDuplicateCheck = dcNone;
   std::atomic<bool> FCompressing{false};
   std::optional<TVazPackedNameIndex> FPackedNames;
+  bool FFollowLinks = false;
+  std::map<std::pair<uint64_t, uint64_t>, std::string> FFirstNames;  // (device, inode) of files with several names
+  std::map<uint32_t, std::string> FUserNames;
+  std::map<uint32_t, std::string> FGroupNames;
 
  private:
   void UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves, std::string& Reason);

@@ -131,6 +131,8 @@ void TVazCompressionItem::SetHardLink(std::string Value) {
   CheckWriteAccess(ipLink);
   if (!Value.empty() && !FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
   if (FRareTexts) FRareTexts->HardLink = std::move(Value);
+  // A second name carries no data of its own.
+  if (!HardLink().empty() && FValidProperties.Contains(ipFileName)) SetFileSize(0);
 }
 std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, RareText(&TRareTexts::Link)); }
 void TVazCompressionItem::SetLink(std::string Value) { SetRareText(ipLink, &TRareTexts::Link, std::move(Value)); }
@@ -193,7 +195,8 @@ void TVazCompressionItem::SetFileName(std::string Value) {
   }
   MarkProperty(ipFileName);
   TFileAttributeData data;
-  if (!FArchive || !QueryFileAttributes(FFileName, data)) return;
+  TVazCompressArchive* source = FArchive ? FArchive->AsCompressArchive() : nullptr;
+  if (!FArchive || !QueryFileAttributes(FFileName, data, !(source && source->StoresLinks()))) return;
   SetFileSize(data.FileSize);
   SetAttributes(data.Attributes);
   SetCreationTime(data.CreationTime);
@@ -202,12 +205,41 @@ void TVazCompressionItem::SetFileName(std::string Value) {
   SetHostOS(kVazHostOS);
   // Tar takes an entry's mode from this property alone.
   SetPosixAttrib(data.PosixAttrib);
+  if (!source) return;
+  if (!data.LinkText.empty()) SetLink(data.LinkText);
+  FOwnerId = data.OwnerId;
+  FGroupId = data.GroupId;
+  FHasOwnerIds = true;
+  if (const std::string& user = source->UserName(data.OwnerId); !user.empty()) SetUser(user);
+  if (const std::string& group = source->GroupName(data.GroupId); !group.empty()) SetGroup(group);
+  if (data.LinkCount > 1 && S_ISREG(data.PosixAttrib)) {
+    if (!FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
+    FRareTexts->Identity = std::make_pair(data.Device, data.Inode);
+  }
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> TVazCompressionItem::OwnerIds() const {
+  if (!FHasOwnerIds) return std::nullopt;
+  return std::make_pair(FOwnerId, FGroupId);
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> TVazCompressionItem::FileIdentity() const {
+  return FRareTexts ? FRareTexts->Identity : std::nullopt;
 }
 
 TStream* TVazCompressionItem::Stream() {
   if (!FStream) {
     const std::string fileName = FileName();
-    if (!fileName.empty() && FArchive) {
+    // A stored link's data is its text (zip and 7z keep it so); a second name of a file
+    // stored before has none. Opening the file would read what the link leads to.
+    const bool link = S_ISLNK(FPosixAttrib) && FValidProperties.Contains(ipLink) && FValidProperties.Contains(ipPosixAttrib);
+    if (!fileName.empty() && FArchive && FArchive->AsCompressArchive() && (link || !HardLink().empty())) {
+      auto text = std::make_unique<TMemoryStream>();
+      if (link) text->WriteBuffer(Link().data(), static_cast<int32_t>(Link().size()));
+      text->SetPosition(0);
+      FStream = text.release();
+      FStreamOnOwnFile = true;
+    } else if (!fileName.empty() && FArchive) {
       FStream = OpenAccessStream(fileName, FArchive->ItemAccess()).release();
       FStreamOnOwnFile = FStream != nullptr;
     }

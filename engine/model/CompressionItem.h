@@ -10,6 +10,8 @@
 // entry, and six empty strings inline would cost every item about 200 bytes.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "engine/model/ItemProperties.h"
@@ -108,6 +110,10 @@ class TVazCompressionItem {
   // of Link, and valid when not empty.
   std::string HardLink() const;
   void SetHardLink(std::string Value);
+  // Of an item added from a file: the owner's ids (names are User and Group), and the file's
+  // device and inode when it has several names.
+  std::optional<std::pair<uint32_t, uint32_t>> OwnerIds() const;
+  std::optional<std::pair<uint64_t, uint64_t>> FileIdentity() const;
   std::string Method() const;
   void SetMethod(std::string Value);
   std::string PackedExtension() const;
@@ -178,6 +184,8 @@ class TVazCompressionItem {
     std::string Link;
     std::string HardLink;
     std::string PackedExtension;
+    // Of an added file with several names, so that the others can be stored as links to it.
+    std::optional<std::pair<uint64_t, uint64_t>> Identity;
   };
   using TRareText = std::string TRareTexts::*;
   // The stored text, or an empty one when the block was never allocated.
@@ -210,6 +218,9 @@ class TVazCompressionItem {
   uint32_t FCRC = 0;
   uint32_t FPosixAttrib = 0;
   int32_t FExtractionError = 0;
+  uint32_t FOwnerId = 0;
+  uint32_t FGroupId = 0;
+  bool FHasOwnerIds = false;
   bool FOwnsStream = false;
   bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
   bool FSelected = false;

@@ -1,6 +1,9 @@
 // The build procedure on its own: which targets take two stages, what the intermediate files
 // may and may not touch, and what the folder walk enters.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -106,8 +109,15 @@ TEST_F(Build, EmptyFolderGivesAnEmptyArchive) {
 }
 
 TEST_F(Build, FailedFirstStageLeavesNothing) {
-  // A file that vanished between the walk and the writing: the tar of stage one fails.
-  fs::create_symlink(temp / "gone.txt", temp / "src/dangling.txt");
+  // An entry that cannot be opened when the tar of stage one is written (a socket): it fails.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = temp / "src/socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
   EXPECT_EQ(Run(temp / "src", "src.tgz"), 1);
   EXPECT_TRUE(FolderEntries(output).empty());
 }

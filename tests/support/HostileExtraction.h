@@ -218,6 +218,15 @@ inline const std::vector<THostileCase>& HostileCases() {
          EXPECT_FALSE(fs::exists(fs::symlink_status(T.Path("dest/hard"))));
          EXPECT_FALSE(fs::is_symlink(T.Path("dest/up")));
        }},
+      {"AHardLinkThatIsThereAlreadyLeavesNoTemporaryName",
+       "mkdir -p dest && echo f > dest/f && ln dest/f dest/hard && python3 -c \"import tarfile\n"
+       "with tarfile.open('a.tar', 'w') as t:\n"
+       "  i = tarfile.TarInfo('hard'); i.type = tarfile.LNKTYPE; i.linkname = 'f'; t.addfile(i)\"",
+       "a.tar", true, nullptr, false,
+       [](const TempFolderTest& T) {
+         EXPECT_EQ(DestEntries(T), (V{"f", "hard"}));
+         EXPECT_TRUE(fs::equivalent(T.Path("dest/f"), T.Path("dest/hard")));
+       }},
   };
   return cases;
 }

@@ -97,16 +97,23 @@ TEST_F(BadInput, AnExistingFileIsKeptUnlessYesIsGiven) {
   EXPECT_EQ(ReadText("out/a.txt"), "from the archive\n");
 }
 
+// A pipe is no file to pack (reading it would block); a link that leads nowhere is stored as
+// the link it is, unless links are followed: then it has nothing to give.
 TEST_F(BadInput, EntriesThatCannotBeReadAreLeftOutWithAWarning) {
   WriteText("src/fine.txt", "fine\n");
   fs::create_symlink("nowhere", Path("src/dangling"));
   ASSERT_EQ(mkfifo(Path("src/pipe").c_str(), 0600), 0);
   TRunResult add = Vazarc({"a", "out.zip", "src"});
   EXPECT_EQ(add.ExitCode, 1) << add.Err;
-  EXPECT_NE(add.Err.find("src/dangling"), std::string::npos) << add.Err;
+  EXPECT_EQ(add.Err.find("src/dangling"), std::string::npos) << add.Err;
   EXPECT_NE(add.Err.find("src/pipe"), std::string::npos) << add.Err;
   ASSERT_EQ(SevenZip({"t", "out.zip"}).ExitCode, 0);
-  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "out.zip"}).Out), (std::vector<std::string>{"src", "src/fine.txt"}));
+  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "out.zip"}).Out),
+            (std::vector<std::string>{"src", "src/dangling", "src/fine.txt"}));
+  TRunResult followed = Vazarc({"a", "--dereference", "followed.zip", "src"});
+  EXPECT_EQ(followed.ExitCode, 1) << followed.Err;
+  EXPECT_NE(followed.Err.find("src/dangling"), std::string::npos) << followed.Err;
+  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "followed.zip"}).Out), (std::vector<std::string>{"src", "src/fine.txt"}));
 }
 
 TEST_F(BadInput, NamesLeadingOutsideTheDestinationAreRefusedAndReported) {
