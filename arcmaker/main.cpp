@@ -1,12 +1,18 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <clocale>
+
 #include "arcmaker/AppStartup.h"
 #include "arcmaker/SessionEnd.h"
 #include "arcmaker/Unit1.h"
 #include "engine/formats/LibraryFormats.h"
 
 int main(int argc, char* argv[]) {
+  // The user's character set, in which the library decodes names of archives it reads (Qt
+  // sets it too, but only once the application object exists).
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   vaz::FixPixelScaling();
   QApplication app(argc, argv);
   vaz::InstallFontSubstitutes();

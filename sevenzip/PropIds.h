@@ -30,6 +30,7 @@ inline constexpr PROPID kpidComment = 28;
 inline constexpr PROPID kpidTimeType = 40;
 inline constexpr PROPID kpidPosixAttrib = 53;
 inline constexpr PROPID kpidSymLink = 54;
+inline constexpr PROPID kpidOffset = 36;
 inline constexpr PROPID kpidPhySize = 44;
 inline constexpr PROPID kpidError = 55;
 inline constexpr PROPID kpidErrorFlags = 71;
@@ -38,6 +39,7 @@ inline constexpr PROPID kpidUserId = 99;
 inline constexpr PROPID kpidGroupId = 100;
 inline constexpr PROPID kpidWarningFlags = 72;
 inline constexpr PROPID kpidWarning = 73;
+inline constexpr PROPID kpidPhySizeCantBeDetected = 85;
 
 // Format handler properties (GetHandlerProperty2). The class id and the signature come back
 // as BSTRs holding raw bytes, not text.

@@ -39,6 +39,12 @@ bool EndsWithVolumeOne(const std::string& name) {
   return name.size() > 4 && SameText(std::string_view(name).substr(name.size() - 4), ".001");
 }
 
+// An archive with errors is not rewritten: what the library could not read would be lost.
+void RequireSound(const TVazCompressionArchive& archive, const std::string& name) {
+  if (archive.ArchiveErrors().empty()) return;
+  throw EVazCompressionError(name + " has errors and is left as it was: " + archive.ArchiveErrorText());
+}
+
 }  // namespace
 
 std::string FormatLabel(const TVazArchiveClassInfo& Class) {
@@ -126,13 +132,14 @@ std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWritin
     std::unique_ptr<TVazUpdateArchive> archive = classes.Update.Create(cl.Archive, 0, false);
     attach(*archive);
     ListArchive(*archive, session, cl.Archive);
+    RequireSound(*archive, cl.Archive);
     return archive;
   }
   if (!FileExists(cl.Archive)) throw EVazCompressionError("cannot find archive " + cl.Archive);
+  std::unique_ptr<TVazUpdateArchive> archive;
   try {
-    std::unique_ptr<TVazUpdateArchive> archive = OpenUpdateArchiveByContent(cl.Archive, attach);
+    archive = OpenUpdateArchiveByContent(cl.Archive, attach);
     RequirePassword(session, cl.Archive);
-    return archive;
   } catch (const EVazCompressionError&) {
     if (InterruptRequested()) throw;
     RequirePassword(session, cl.Archive);
@@ -146,6 +153,8 @@ std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWritin
       throw EVazCompressionError("the " + FormatLabel(reader->ClassInfo()) + " format cannot update " + cl.Archive);
     throw;
   }
+  RequireSound(*archive, cl.Archive);
+  return archive;
 }
 
 TWriterClasses FindWriterClasses(const TSession& session) {

@@ -150,7 +150,8 @@ int RunExtraction(TSession& session, TMode mode) {
     return kExitUserStop;
   }
 
-  const int warningsBefore = session.WarningCount();
+  // The names that matched nothing have had their warnings: they are no item's problem.
+  const int problemsBefore = session.WarningCount() + session.ErrorCount();
   int64_t files = 0, folders = 0, bytes = 0;
   for (int32_t i = 0; i < count; ++i) {
     const TVazCompressionItem& item = archive->Items(i);
@@ -167,35 +168,44 @@ int RunExtraction(TSession& session, TMode mode) {
     } else if (result == osWriteError) {
       session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {
-      session.Warn(shown + ": " + FailureText(result) +
-                   (item.Encrypted() ? " (wrong or missing password?)" : ""));
+      session.Error(shown + ": " + FailureText(result) +
+                    (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
       session.Warn(shown + ": kept the existing file (-aoa replaces it, -aou keeps both)");
     } else if (fate == ifSkipped) {
       // The rule asked for: no warning.
     } else if (fate == ifNotReached) {
-      session.Warn(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
+      // The library gave up before it: the archive's data ends or breaks there.
+      session.Error(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
     } else if ((mode == TMode::Test || cl.ToStdout) && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
-      session.Warn(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
-                   std::to_string(item.FileSize()) + " expected");
+      session.Error(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
+                    std::to_string(item.FileSize()) + " expected");
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
       session.ItemLine(1, mode == TMode::Test ? 'T' : '-', item.Directory() ? name + "/" : name);
     }
   }
-  const int failed = session.WarningCount() - warningsBefore;
-  if (taken == 0 && count > 0) {
-    session.Note("No files to process");
-  } else if (failed == 0) {
-    session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
-                 "\nSize: " + std::to_string(bytes));
-  } else {
-    session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
-                 std::to_string(failed));
+  const int itemProblems = session.WarningCount() + session.ErrorCount() - problemsBefore;
+  // What the opening and the extraction found wrong with the archive as a whole: an archive
+  // cut short can give every item it still holds whole and still not be sound.
+  session.ReportArchiveDamage(*archive, cl.Archive);
+  if (taken == 0 && count > 0) session.Note("No files to process");
+  if (session.ExitCode() == kExitOK) {
+    if (taken > 0 || count == 0)
+      session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
+                   "\nSize: " + std::to_string(bytes));
+    return kExitOK;
   }
-  return session.WarningCount() ? kExitWarning : kExitOK;
+  if (!archive->ArchiveErrors().empty())
+    session.Note("Archives with Errors: 1");
+  else if (!archive->ArchiveWarnings().empty())
+    session.Note("Archives with Warnings: 1");
+  if (itemProblems > 0)
+    session.Note(std::string(mode == TMode::Test ? "Items with errors: " : "Items not extracted: ") +
+                 std::to_string(itemProblems));
+  return session.ExitCode();
 }
 
 }  // namespace

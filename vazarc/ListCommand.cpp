@@ -50,7 +50,15 @@ int RunList(TSession& session) {
 
   std::ostream& out = session.Out();
   out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
-      << "\nType = " << FormatLabel(archive->ClassInfo()) << "\n\n";
+      << "\nType = " << FormatLabel(archive->ClassInfo()) << "\n";
+  // As the 7z command shows them: what is listed below may be only part of the archive.
+  for (const auto& [title, texts] : {std::pair{"ERRORS:", &archive->ArchiveErrors()},
+                                     std::pair{"WARNINGS:", &archive->ArchiveWarnings()}}) {
+    if (texts->empty()) continue;
+    out << title << '\n';
+    for (const std::string& text : *texts) out << text << '\n';
+  }
+  out << '\n';
   TListWriter writer(out, cl.TechnicalList);
   for (int32_t i = 0; i < archive->ItemCount(); ++i) {
     const TVazCompressionItem& item = archive->Items(i);
@@ -58,7 +66,8 @@ int RunList(TSession& session) {
   }
   writer.Finish();
   WarnUnmatched(session, filter, cl.Archive);
-  return session.WarningCount() ? kExitWarning : kExitOK;
+  session.ReportArchiveDamage(*archive, cl.Archive);
+  return session.ExitCode();
 }
 
 }  // namespace vaz::cli

@@ -43,6 +43,8 @@ template <class A>
 void ListArchive(A& archive, TSession& session, const std::string& name) {
   try {
     archive.ListFiles();
+  } catch (const EVazCompressionDamaged&) {
+    // Opened, with errors: they are on the archive, for the command to report.
   } catch (const EVazCompressionFalse&) {
     if (InterruptRequested()) throw;
     throw EVazCompressionError("cannot open " + name + " as a " + FormatLabel(archive.ClassInfo()) + " archive");

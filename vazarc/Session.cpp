@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "vazarc/Engine.h"
+#include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
@@ -31,6 +32,23 @@ void TSession::Warn(const std::string& text) {
   FProgress.Finish();
   std::cout.flush();
   std::cerr << "vazarc: WARNING: " << text << '\n';
+}
+
+void TSession::Error(const std::string& text) {
+  ++FErrors;
+  FProgress.Finish();
+  std::cout.flush();
+  std::cerr << "vazarc: ERROR: " << text << '\n';
+}
+
+void TSession::ReportArchiveDamage(const TVazCompressionArchive& archive, const std::string& name) {
+  for (const std::string& text : archive.ArchiveErrors()) Error(name + ": " + text);
+  for (const std::string& text : archive.ArchiveWarnings()) Warn(name + ": " + text);
+}
+
+int TSession::ExitCode() const {
+  if (FErrors.load() > 0) return kExitFatal;
+  return FWarnings.load() > 0 ? kExitWarning : kExitOK;
 }
 
 const TSecret* TSession::Password(bool forWriting) {

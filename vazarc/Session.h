@@ -33,6 +33,15 @@ class TSession {
   // A problem with one item; the command goes on and ends with exit code 1.
   void Warn(const std::string& text);
   int WarningCount() const { return FWarnings.load(); }
+  // Damage: an item that could not be read whole, an archive with errors. The command goes on
+  // where it can and ends with exit code 2.
+  void Error(const std::string& text);
+  int ErrorCount() const { return FErrors.load(); }
+  // What the library found wrong with the archive as a whole: errors and warnings, each
+  // once, as "NAME: text".
+  void ReportArchiveDamage(const TVazCompressionArchive& archive, const std::string& name);
+  // 2 after errors, 1 after warnings, else 0.
+  int ExitCode() const;
 
   // The password of the command line's source (-p or --password-file), asked for once;
   // nullopt when neither was given. forWriting asks twice on the terminal.
@@ -49,6 +58,7 @@ class TSession {
   const TCommandLine& FCommandLine;
   TProgressMeter FProgress;
   std::atomic<int> FWarnings{0};
+  std::atomic<int> FErrors{0};
   std::optional<TSecret> FPassword;
   bool FPasswordAsked = false;
   std::atomic<bool> FPasswordRefused{false};

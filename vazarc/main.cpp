@@ -1,5 +1,6 @@
 // vazarc: the engine's command line. main only parses, dispatches and turns what went wrong
 // into the exit codes scripts expect.
+#include <clocale>
 #include <iostream>
 #include <new>
 
@@ -122,6 +123,10 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace vaz::cli
 
 int main(int argc, char** argv) {
+  // The user's character set, in which the library decodes names stored without a Unicode
+  // flag (Info-ZIP's zip writes them so); numbers keep one form for scripts.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   std::ios::sync_with_stdio(false);
   vaz::cli::InstallInterruptHandler();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -99,6 +99,9 @@ std::unique_ptr<A> OpenFirst(const std::vector<Ref>& Classes, const std::functio
     });
     try {
       archive->ListFiles();
+    } catch (const EVazCompressionDamaged&) {
+      // The class took the file as its own and found it damaged: what can be read of it may
+      // still be wanted, and its errors stay on it.
     } catch (const EVazCompressionFalse&) {
       if (archive->CancelCurrentOperation()) throw EVazCompressionCancelled("User abort");
       if (askedPassword)

@@ -34,8 +34,10 @@ int64_t DetectionHeadSize();
 
 // The archive, listed, of the first candidate class that opens FileName (or Stream, which the
 // archive reads but does not own; NameHint stands for its name). A class that answers "not my
-// format" gives way to the next; any other failure of a class that took the file as its own
-// (a damaged archive, a refused password, a stop) is raised as it is. EVazCompressionError
+// format" gives way to the next. A class that opened the archive but found it damaged ends the
+// search: the archive is returned with its ArchiveErrors, which the caller must weigh (its
+// ListFiles raised them), so that what can be read of it still can be. Any other failure of a
+// class that took the file as its own (a refused password, a stop) is raised as it is. EVazCompressionError
 // "Cannot open <name> as an archive" when no class opens it; EFOpenError when the file cannot
 // be read.
 std::unique_ptr<TVazDecompressArchive> OpenArchiveByContent(

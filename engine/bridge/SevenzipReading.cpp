@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/bridge/ArchiveDamage.h"
 #include "engine/bridge/ItemLoader.h"
 #include "engine/bridge/ResultCheck.h"
 #include "engine/bridge/SettingsTransfer.h"
 #include "engine/bridge/SevenzipExtractCallback.h"
 #include "engine/bridge/SevenzipOpenCallback.h"
+#include "sevenzip/PropIds.h"
 
 namespace vaz {
 
@@ -15,6 +17,23 @@ namespace {
 
 // How far into a file the library looks for a signature.
 constexpr UInt64 kMaxCheckStartPosition = 4 * 1024 * 1024;
+
+// Whether Stream holds nothing but zeros from From to its end (Size), the padding tools add
+// to archives; a longer tail than is looked at counts as data.
+bool ZerosFrom(IInStream* Stream, int64_t From, UInt64 Size) {
+  constexpr UInt64 kMaxZeroTail = 1024 * 1024;
+  if (Size - static_cast<UInt64>(From) > kMaxZeroTail) return false;
+  std::vector<uint8_t> tail(static_cast<size_t>(Size - static_cast<UInt64>(From)));
+  bool zeros = Stream->Seek(From, kSeekSet, nullptr) == S_OK;
+  size_t got = 0;
+  while (zeros && got < tail.size()) {
+    UInt32 n = 0;
+    if (Stream->Read(tail.data() + got, static_cast<UInt32>(tail.size() - got), &n) != S_OK || n == 0) zeros = false;
+    got += n;
+  }
+  (void)Stream->Seek(0, kSeekSet, nullptr);
+  return zeros && std::all_of(tail.begin(), tail.end(), [](uint8_t b) { return b == 0; });
+}
 
 }  // namespace
 
@@ -29,7 +48,13 @@ void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, T
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
   TransferCompressionSettings(Archive, Handler);
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
+  UInt64 size = 0;
+  const bool sized = Stream->Seek(0, kSeekEnd, &size) == S_OK && Stream->Seek(0, kSeekSet, nullptr) == S_OK;
+  Archive.SetArchiveDamage({}, {});
   CheckSevenzipResult(Handler->Open(Stream.Get(), &maxCheckStart, callback.Get()));
+  TVazArchiveDamage damage = ReadArchiveDamage(Handler, sized ? static_cast<int64_t>(size) : -1,
+                                               [&](int64_t From) { return ZerosFrom(Stream.Get(), From, size); });
+  Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
 }
 
 void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
@@ -61,8 +86,12 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
   const HRESULT result = Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
   if (Failed(result)) callback->RemoveUnfinishedItem();
+  // Reading everything can show what opening could not: a cut at the end, a broken block.
+  TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
+  Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();
+  Archive.CheckArchiveDamage();
 }
 
 }  // namespace vaz

@@ -20,7 +20,8 @@ namespace vaz {
 std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchive& Archive, bool ForcePosition);
 
 // Hands the settings to Handler and opens it over Stream with an open callback; the result
-// goes through CheckSevenzipResult (S_OK and E_ABORT pass).
+// goes through CheckSevenzipResult (S_OK and E_ABORT pass). What the handler found wrong with
+// the archive replaces the archive's ArchiveErrors and ArchiveWarnings.
 void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream);
 
 // Makes and fills one item per entry of the opened Handler, in the library's order.
@@ -28,7 +29,8 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
                          const std::function<void(std::unique_ptr<TVazCompressionItem>)>& Append);
 
 // Extracts the selected items (All: every item, each marked selected) of the opened Handler,
-// then raises for the first item that failed. Only items that stand for an entry of the
+// then raises for the first item that failed, else for the archive's errors (what it had and
+// what the extraction found). Only items that stand for an entry of the
 // handler are passed to it, by their entry number and in ascending order, as the library
 // requires; items added since the listing have nothing to extract.
 void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All);
@@ -44,6 +46,7 @@ struct TVazSevenzipReading {
     Archive.OpenInArchive();
     ListSevenzipArchive(Archive, Archive.InArchive().Get(),
                         [&](std::unique_ptr<TVazCompressionItem> Item) { Archive.AppendToItemList(std::move(Item)); });
+    Archive.CheckArchiveDamage();
   }
 
   template <class TArchive>

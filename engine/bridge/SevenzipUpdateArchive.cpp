@@ -94,9 +94,11 @@ void TVazSevenzipUpdateArchive::Compress() {
       const HRESULT updated = handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get());
       // The library answers "not implemented" when the archive it read had errors; said so, the
       // user learns what is wrong with the archive rather than with the program.
-      if (updated == E_NOTIMPL && OpenedWithErrors())
+      if (updated == E_NOTIMPL && OpenedWithErrors()) {
+        const std::string why = ArchiveErrorText();
         throw EOleException(updated, "The archive has errors and cannot be updated (" +
-                                         SevenzipResultMessage(updated) + ")");
+                                         (why.empty() ? SevenzipResultMessage(updated) : why) + ")");
+      }
       CheckSevenzipCall(updated);
     } catch (...) {
       // Nothing is replaced and no temporary volume survives: the old archive stays as it was.

@@ -1,5 +1,6 @@
 list(APPEND VAZ_ENGINE_SOURCES
   bridge/AdapterTarget.cpp
+  bridge/ArchiveDamage.cpp
   bridge/ArchiveDetection.cpp
   bridge/CallbackItem.cpp
   bridge/FormatSignature.cpp

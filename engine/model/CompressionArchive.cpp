@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "engine/model/Errors.h"
 #include "engine/model/ItemPathOps.h"
 #include "engine/model/OutOfPlaceUpdateArchive.h"
@@ -230,6 +232,32 @@ int64_t TVazCompressionArchive::ProvideVolumeMaxSize(int32_t Index) {
 
 bool TVazCompressionArchive::QueryOpenPassword() {
   return FOnOpenPassword ? FOnOpenPassword(this, FPassword.Edit()) : true;
+}
+
+void TVazCompressionArchive::SetArchiveDamage(std::vector<std::string> Errors, std::vector<std::string> Warnings) {
+  FArchiveErrors.clear();
+  FArchiveWarnings.clear();
+  AddArchiveDamage(Errors, Warnings);
+}
+
+void TVazCompressionArchive::AddArchiveDamage(const std::vector<std::string>& Errors,
+                                              const std::vector<std::string>& Warnings) {
+  auto add = [](std::vector<std::string>& to, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts)
+      if (std::find(to.begin(), to.end(), text) == to.end()) to.push_back(text);
+  };
+  add(FArchiveErrors, Errors);
+  add(FArchiveWarnings, Warnings);
+}
+
+std::string TVazCompressionArchive::ArchiveErrorText() const {
+  std::string text;
+  for (const std::string& error : FArchiveErrors) text += (text.empty() ? "" : "; ") + error;
+  return text;
+}
+
+void TVazCompressionArchive::CheckArchiveDamage() const {
+  if (!FArchiveErrors.empty()) throw EVazCompressionDamaged(ArchiveErrorText());
 }
 
 bool TVazCompressionArchive::NotifyProgress(int64_t Value, int64_t MaxValue) {

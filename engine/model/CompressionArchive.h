@@ -95,6 +95,15 @@ class TVazCompressionArchive {
   bool CancelCurrentOperation() const { return FCancelCurrentOperation.load(); }
   void SetCancelCurrentOperation(bool Value) { FCancelCurrentOperation.store(Value); }
 
+  // What the library found wrong with the archive as a whole when it last opened it, and in
+  // the extractions since, in its own words ("Unexpected end of archive"). Errors also raise
+  // EVazCompressionDamaged from the listing or extraction; warnings ("There are data after
+  // the end of archive") are only kept here.
+  const std::vector<std::string>& ArchiveErrors() const { return FArchiveErrors; }
+  const std::vector<std::string>& ArchiveWarnings() const { return FArchiveWarnings; }
+  // The errors in one line, "; " between them; empty when there are none.
+  std::string ArchiveErrorText() const;
+
   const TVazCompressionGetPasswordEvent& OnOpenPassword() const { return FOnOpenPassword; }
   void SetOnOpenPassword(TVazCompressionGetPasswordEvent Value) { FOnOpenPassword = std::move(Value); }
   const TVazCompressionProgressEvent& OnProgress() const { return FOnProgress; }
@@ -121,6 +130,12 @@ class TVazCompressionArchive {
   static std::string RebasePath(const std::string& Path, const std::string& OldBase, const std::string& NewBase);
   // The mask name of volume Index; empty without a mask.
   std::string VolumeMaskName(int32_t Index) const;
+  // Replace (at an opening) or add to (after an extraction) what is known to be wrong; a text
+  // is kept once.
+  void SetArchiveDamage(std::vector<std::string> Errors, std::vector<std::string> Warnings);
+  void AddArchiveDamage(const std::vector<std::string>& Errors, const std::vector<std::string>& Warnings);
+  // Raises EVazCompressionDamaged with the errors, when there are any.
+  void CheckArchiveDamage() const;
   // Makes an item of ItemClassType for this archive (not yet in the list).
   std::unique_ptr<TVazCompressionItem> CreateItem();
 
@@ -170,6 +185,8 @@ class TVazCompressionArchive {
   std::atomic<int32_t> FCurrentItemIndex{0};
   std::vector<std::unique_ptr<TVazCompressionVolume>> FVolumes;
   std::vector<std::unique_ptr<TVazCompressionItem>> FItems;
+  std::vector<std::string> FArchiveErrors;
+  std::vector<std::string> FArchiveWarnings;
 };
 
 // The option interface I of an archive, or nullptr.

@@ -261,27 +261,24 @@ void TVazCompressionItem::SetStream(TStream* Value) {
 std::string TVazCompressionItem::NestedArchiveName() const {
   if (FValidProperties.Contains(ipPackedName)) return PackedName();
   std::string name;
-  std::string ext;
   if (FArchive && FArchive->VolumeCount() > 0) name = ExtractPackedName(FArchive->Volumes(0).FileName());
   if (!name.empty() && ExtractPackedExt(name) == ".001") name = ChangePackedExt(name, "");
   const std::string archiveExt = ExtractPackedExt(name);
   name = ChangePackedExt(name, "");
-  ext = ExtractPackedExt(name);
-  if (!ext.empty()) {
-    name = ChangePackedExt(name, "");
-  } else if (FValidProperties.Contains(ipPackedExtension)) {
-    ext = PackedExtension();
-  } else if (!name.empty() && FArchive) {
+  // The archive's own extension may say what it holds (.tgz: a .tar), whatever dots the rest
+  // of the name has: foo-1.2.3.tgz holds foo-1.2.3.tar, not foo-1.2.3.
+  if (!name.empty() && FArchive)
     for (const std::string& pair : SplitMaskList(FArchive->ClassInfo().ArchiveSubExtensions)) {
       const size_t eq = pair.find('=');
-      if (eq != std::string::npos && SameText(std::string_view(pair).substr(0, eq), archiveExt)) {
-        ext = pair.substr(eq + 1);
-        break;
-      }
+      if (eq != std::string::npos && SameText(std::string_view(pair).substr(0, eq), archiveExt))
+        return name + pair.substr(eq + 1);
     }
-  }
-  if (name.empty() && ext.empty()) throw EVazCompressionError("Property is not available");
-  return name.empty() ? ext : ChangePackedExt(name, ext);
+  // Else the name less the archive's extension (a.b.c.txt.gz holds a.b.c.txt), or, without an
+  // extension of its own, with the one the archive stored.
+  if (ExtractPackedExt(name).empty() && FValidProperties.Contains(ipPackedExtension))
+    return name.empty() ? PackedExtension() : ChangePackedExt(name, PackedExtension());
+  if (name.empty()) throw EVazCompressionError("Property is not available");
+  return name;
 }
 
 std::unique_ptr<TStream> TVazCompressionItem::NestedArchiveStream() {

@@ -25,6 +25,13 @@ class EVazCompressionFalse : public EVazCompressionError {
   using EVazCompressionError::EVazCompressionError;
 };
 
+// The library found the archive as a whole damaged (cut short, a broken header); the message
+// is its words. What could be listed or extracted of it stays on the archive.
+class EVazCompressionDamaged : public EVazCompressionError {
+ public:
+  using EVazCompressionError::EVazCompressionError;
+};
+
 // The result code for an exception caught at the library border. Never throws.
 // A file-stream error maps to its errno code only when its message ends with the system text
 // of the errno still current at the catch; the message then proves which error it reports.

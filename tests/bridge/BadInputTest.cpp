@@ -63,13 +63,19 @@ TEST_F(BridgeTest, ArchiveWithErrorsIsNotUpdatedAndSaysWhy) {
   WriteText("cut.zip", bytes);
   WriteText("new.txt", "new");
   auto updater = Open<TVazZipUpdateArchive>(Path("cut.zip"));
-  updater->ListFiles();
+  try {
+    updater->ListFiles();
+    FAIL() << "listed as sound";
+  } catch (const EVazCompressionDamaged& e) {
+    EXPECT_STREQ(e.what(), "Unexpected end of archive");
+  }
+  EXPECT_EQ(updater->ArchiveErrors(), std::vector<std::string>{"Unexpected end of archive"});
   updater->AddFile("new.txt", Path("new.txt"));
   try {
     updater->Compress();
     FAIL() << "updated";
   } catch (const EOleException& e) {
-    EXPECT_EQ(e.Message(), "The archive has errors and cannot be updated (Not implemented)");
+    EXPECT_EQ(e.Message(), "The archive has errors and cannot be updated (Unexpected end of archive)");
   }
   updater.reset();
   EXPECT_EQ(ReadFile(Path("cut.zip")), bytes);

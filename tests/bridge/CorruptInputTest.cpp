@@ -472,6 +472,33 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
     if (!found) Report.Fail("the update reported success but the archive holds no new.txt");
   }
 
+  // What the 7z command's test finds damaged is not passed as sound: opening or testing raises,
+  // or an item fails.
+  void RequireNotSoundWhereThePeerFails(const TReport& Report) {
+    const TCorruptFormat& f = GetParam();
+    const std::string name = Path("case/") + f.FileName;
+    const std::string password = f.Password ? std::string(" -p") + Quote(f.Password) : " -p-";
+    if (RunCommand("7z t" + password + " " + Quote(name) + " </dev/null").ExitCode == 0) return;
+    auto reader = WithPassword(f.Reader(name));
+    bool sound = false;
+    try {
+      reader->ListFiles();
+      reader->SetOnExtract([](TVazCompressionArchive*, int32_t, std::string& FileName, TStream*& Stream,
+                              bool& OwnsStream) {
+        FileName.clear();
+        Stream = new TMemoryStream();
+        OwnsStream = true;
+        return true;
+      });
+      reader->ExtractAll(Path("unused"), false);
+      sound = true;
+      for (int32_t i = 0; i < reader->ItemCount(); ++i)
+        sound = sound && (reader->Items(i).Directory() || reader->Items(i).OperationSuccess() == osOK);
+    } catch (const std::exception&) {
+    }
+    if (sound) Report.Fail("7z t finds it damaged, the engine tested it as sound");
+  }
+
   // Where the handler offers the packed stream of an item (to read an archive nested in it),
   // each such stream is read to its end and sought in; only errors may come of it.
   void ReadNestedStreams(TVazDecompressArchive& Archive, const TReport& Report) {
@@ -504,6 +531,7 @@ class CorruptInput : public BridgeTest, public ::testing::WithParamInterface<TCo
       if (reader->ItemCount() > 0) ReadNestedStreams(*reader, Report);
     }
     if (ReadFile(Path("case/") + f.FileName) != Damage.Bytes) Report.Fail("reading changed the archive");
+    RequireNotSoundWhereThePeerFails(Report);
     if (!f.Updater) return;
     if (f.SingleFileSize == 0) {
       UpdateWithNewFile(Damage, Report);

@@ -44,6 +44,33 @@ TEST_P(HostileExtraction, TheUsersDataStaysWhole) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileExtraction, ::testing::ValuesIn(HostileCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The caller's rule for an existing target: keep it and put the new file beside it under a
+// name the handler gives; a name that is no plain name of the same folder is refused.
+TEST_F(BridgeTest, AnExistingTargetCanBeKeptWithTheNewFileBesideIt) {
+  ASSERT_EQ(RunCommand("cd " + Quote(Dir) + " && mkdir -p src dest && echo new > src/a.txt && echo b > src/b.txt && "
+                       "tar cf a.tar -C src a.txt b.txt && echo OLD > dest/a.txt && echo OLD > dest/b.txt")
+                .ExitCode,
+            0);
+  std::unique_ptr<TVazDecompressArchive> archive =
+      GetFormatRegistry().FindDecompressFormat("a.tar").Create(Path("a.tar"), 0, false);
+  std::vector<std::string> asked;
+  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t, const std::string& target, TVazExistingTarget kind,
+                                   std::string& newName) {
+    asked.push_back(target);
+    EXPECT_EQ(kind, etFile);
+    newName = asked.size() == 1 ? "a (1).txt" : "../b.txt";
+    return eaRenameNew;
+  });
+  archive->ListFiles();
+  EXPECT_THROW(archive->ExtractAll(Path("dest"), true), EVazCompressionError);
+  EXPECT_EQ(asked, (std::vector<std::string>{Path("dest/a.txt"), Path("dest/b.txt")}));
+  EXPECT_EQ(ReadText("dest/a.txt"), "OLD\n");
+  EXPECT_EQ(ReadText("dest/a (1).txt"), "new\n");
+  EXPECT_EQ(ReadText("dest/b.txt"), "OLD\n");
+  EXPECT_EQ(archive->Items(1).ExtractionRefusal(), erSystemError);
+  EXPECT_FALSE(Exists("b.txt"));
+}
+
 // Another process keeps swapping the folder "d" for a link to "outside" while archives of
 // files below "d" are extracted, again and again for a bounded time: whatever it manages,
 // nothing appears outside.

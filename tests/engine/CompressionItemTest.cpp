@@ -251,6 +251,10 @@ TEST(NestedArchiveName, FromVolumeNamePackedExtensionOrSubExtensions) {
       {"/d/data.gz.001", nullptr, "data"},
       {"/d/data.tar.gz.001", nullptr, "data.tar"},
       {"/d/data.vzgz", ".img", "data.img"},
+      // The archive's extension decides before any dot of the rest of the name.
+      {"/d/foo-1.2.3.vztgz", nullptr, "foo-1.2.3.tar"},
+      {"/d/a.b.c.txt.vzgz", nullptr, "a.b.c.txt"},
+      {"/d/a.b.c.txt.vzgz", ".img", "a.b.c.txt"},
   };
   for (const Case& c : cases) {
     auto archive = ClassOf<TTestGzLikeArchive>().Create(c.volume, 0, false);

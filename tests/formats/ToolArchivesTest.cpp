@@ -235,6 +235,9 @@ TEST_P(ToolArchives, ListsAndExtractsWhatTheToolPacked) {
     if (!archive->Items(i).Directory()) listed.insert(archive->Items(i).PackedName());
   std::string out = Path("out");
   archive->ExtractAll(out, true);
+  // A sound archive: nothing wrong with it as a whole, at opening or after reading it all.
+  EXPECT_TRUE(archive->ArchiveErrors().empty()) << archive->ArchiveErrors().front();
+  EXPECT_TRUE(archive->ArchiveWarnings().empty()) << archive->ArchiveWarnings().front();
 
   bool anyName = c.Files.size() == 1 && c.Files[0].Name.empty();
   if (c.OnlyThese) {

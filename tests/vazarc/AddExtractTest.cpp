@@ -1,5 +1,6 @@
 // What vazarc writes, the 7z command accepts with the same names; what the 7z command writes,
 // vazarc extracts byte for byte.
+#include <algorithm>
 #include <filesystem>
 
 #include "VazarcHarness.h"
@@ -173,6 +174,23 @@ TEST_F(TVazarcTest, TechnicalListingHasEveryLineForEachItem) {
   EXPECT_NE(item.find("\nCRC = 363A3020\nEncrypted = -\nMethod = "), std::string::npos) << item;
   EXPECT_NE(item.find("\nModified = 20"), std::string::npos);
   EXPECT_NE(item.find("\nAttributes = "), std::string::npos);
+}
+
+// Info-ZIP's zip stores names in the local character set without the Unicode flag; read in
+// the user's locale, they come back as they were written.
+TEST_F(TVazarcTest, NamesZippedInTheLocalCharacterSetKeepTheirLetters) {
+  const std::vector<std::string> names{"caf\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"};
+  for (const std::string& name : names) WriteText("src/" + name, name + "\n");
+  std::vector<std::string> zip{"env", "LC_ALL=C.UTF-8", "sh", "-c", "cd src && zip -q ../n.zip *"};
+  ASSERT_EQ(RunProgram(zip, Dir).ExitCode, 0);
+  TRunResult listed = RunProgram({"env", "LC_ALL=C.UTF-8", VazarcPath(), "l", "-slt", "n.zip"}, Dir);
+  ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SltPaths(listed.Out), expected);
+  TRunResult x = RunProgram({"env", "LC_ALL=C.UTF-8", VazarcPath(), "x", "-oout", "n.zip"}, Dir);
+  ASSERT_EQ(x.ExitCode, 0) << x.Err;
+  for (const std::string& name : names) EXPECT_EQ(ReadText("out/" + name), name + "\n") << name;
 }
 
 }  // namespace

@@ -64,11 +64,11 @@ TEST_F(BadInput, ACorruptItemIsReportedAndTheOthersAreDone) {
   const std::string zip = ReadText("stored.zip");
   FlipByteAt("stored.zip", static_cast<std::streamoff>(zip.find("archive") + 100));
   TRunResult t = Vazarc({"t", "stored.zip"});
-  EXPECT_EQ(t.ExitCode, 1) << t.Err;
+  EXPECT_EQ(t.ExitCode, 2) << t.Err;
   EXPECT_NE(t.Err.find("CRC error"), std::string::npos) << t.Err;
 
   TRunResult x = Vazarc({"x", "-oout", "stored.zip"});
-  EXPECT_EQ(x.ExitCode, 1) << x.Err;
+  EXPECT_EQ(x.ExitCode, 2) << x.Err;
   EXPECT_TRUE(Exists("out/data/b.txt") != Exists("out/data/a.txt"));
 }
 

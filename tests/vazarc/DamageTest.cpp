@@ -1,0 +1,85 @@
+// Archives damaged as the world damages them (cut short at any point, a byte changed) are never
+// passed as sound: whenever the 7z command's test fails on one, vazarc's fails too, and says
+// what is wrong.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TDamageCase {
+  std::string Title;
+  std::string Archive;
+  std::vector<std::string> Make;  // run in the test folder, which holds data/
+};
+
+void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.Title; }
+
+class Damage : public TVazarcTest, public testing::WithParamInterface<TDamageCase> {
+ protected:
+  std::string Bytes(const std::string& name) const { return ReadFile(Path(name)); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+};
+
+// Cuts all through the archive and close to its end (the zip central directory and end record
+// live in the last bytes), and bytes changed in headers, data and the end.
+std::vector<std::pair<std::string, std::string>> Variants(const std::string& whole) {
+  std::vector<std::pair<std::string, std::string>> variants;
+  const size_t n = whole.size();
+  std::set<size_t> cuts;
+  for (size_t k = 1; k < 10; ++k) cuts.insert(n * k / 10);
+  for (size_t back : {1, 2, 5, 12, 20, 21, 22, 23, 30, 46, 60, 100, 200, 600})
+    if (back < n) cuts.insert(n - back);
+  for (size_t at : cuts) variants.emplace_back("cut at " + std::to_string(at), whole.substr(0, at));
+  std::set<size_t> flips{4, 30, 100, 257, 300, n / 3, n / 2, n - 10, n - 20, n - 40, n - 80};
+  for (size_t at : flips) {
+    if (at >= n) continue;
+    std::string changed = whole;
+    changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+    variants.emplace_back("byte " + std::to_string(at) + " changed", changed);
+  }
+  return variants;
+}
+
+TEST_P(Damage, WheneverTheSevenZipTestFailsVazarcsFailsToo) {
+  const TDamageCase& c = GetParam();
+  WriteText("data/notes.txt", SampleBytes(30000, 5, true));
+  WriteText("data/sub/noise.bin", SampleBytes(12000, 6, false));
+  WriteText("data/sub/small.txt", "small\n");
+  for (const std::string& step : c.Make) {
+    TRunResult made = RunProgram({"sh", "-c", step}, Dir);
+    ASSERT_EQ(made.ExitCode, 0) << step << made.Err;
+  }
+  const std::string whole = Bytes(c.Archive);
+  ASSERT_EQ(Vazarc({"t", c.Archive}).ExitCode, 0);
+
+  const std::string damaged = "damaged" + c.Archive.substr(c.Archive.find('.'));
+  int failedBy7z = 0;
+  for (const auto& [what, bytes] : Variants(whole)) {
+    Write(damaged, bytes);
+    if (SevenZip({"t", damaged}).ExitCode == 0) continue;
+    ++failedBy7z;
+    TRunResult t = Vazarc({"t", damaged});
+    EXPECT_NE(t.ExitCode, 0) << what << "\n" << t.Out;
+    EXPECT_NE(t.Err.find("ERROR"), std::string::npos) << what << "\n" << t.Err;
+  }
+  EXPECT_GT(failedBy7z, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Damage,
+    testing::Values(TDamageCase{"Zip", "t.zip", {"zip -qr t.zip data"}},
+                    TDamageCase{"SevenZip", "t.7z", {"7z a -bso0 -bsp0 t.7z data"}},
+                    TDamageCase{"Tar", "t.tar", {"tar cf t.tar data"}},
+                    TDamageCase{"Tgz", "t.tgz", {"tar czf t.tgz data"}}),
+    [](const testing::TestParamInfo<TDamageCase>& info) { return info.param.Title; });
+
+}  // namespace
+}  // namespace vaz::test
