@@ -2,13 +2,13 @@
 // target name; a folder packed as ".tar.x" or ".t?z?" is made into a tar first, then the tar
 // is compressed.
 #include "arcmaker/Unit1.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/FormatRegistry.h"
-#include "engine/model/UpdateArchive.h"
-#include "platform/CaseFold.h"
-#include "platform/DirWalk.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/UpdateArchive.h>
+#include <vazarchive/platform/CaseFold.h>
+#include "DirWalk.h"
+#include "FileAttributes.h"
+#include "FileUtils.h"
 
 namespace vaz {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 namespace vaz {
 

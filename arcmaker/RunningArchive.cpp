@@ -1,6 +1,6 @@
 #include "arcmaker/RunningArchive.h"
 
-#include "engine/model/CompressionArchive.h"
+#include <vazarchive/model/CompressionArchive.h>
 
 namespace vaz {
 

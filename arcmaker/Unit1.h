@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "arcmaker/RunningArchive.h"
-#include "engine/model/CompressionArchive.h"
+#include <vazarchive/model/CompressionArchive.h>
 
 class QFileDialog;
 class QRadioButton;

@@ -6,7 +6,7 @@
 #include "arcmaker/AppStartup.h"
 #include "arcmaker/SessionEnd.h"
 #include "arcmaker/Unit1.h"
-#include "engine/formats/LibraryFormats.h"
+#include <vazarchive/formats/LibraryFormats.h>
 
 int main(int argc, char* argv[]) {
   // The user's character set, in which the library decodes names of archives it reads (Qt

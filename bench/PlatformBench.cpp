@@ -1,7 +1,7 @@
 // Speed of the text routines that large archives lean on: the case-insensitive name index
 // and mask matching. Run by hand; CI does not time it.
-#include "platform/CaseFold.h"
-#include "platform/WildCard.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "WildCard.h"
 
 #include <benchmark/benchmark.h>
 

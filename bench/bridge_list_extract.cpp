@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/formats/FormatCatalogue.h"
+#include <vazarchive/formats/FormatCatalogue.h>
 
 namespace {
 

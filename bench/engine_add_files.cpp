@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/model/ConcreteItems.h"
-#include "engine/model/CompressArchive.h"
+#include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/CompressArchive.h>
 
 namespace {
 

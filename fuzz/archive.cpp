@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/FormatCatalogue.h"
-#include "platform/Errors.h"
-#include "sevenzip/Library.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/platform/Errors.h>
+#include "Library.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

@@ -9,9 +9,9 @@
 #include <climits>
 #include <string>
 
-#include "engine/model/ExtractionState.h"
-#include "platform/FileUtils.h"
-#include "platform/Utf.h"
+#include <vazarchive/model/ExtractionState.h>
+#include "FileUtils.h"
+#include "Utf.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/model/ItemPathOps.h"
-#include "platform/FileUtils.h"
+#include "ItemPathOps.h"
+#include "FileUtils.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bridge/SplitStream.h"
+#include "SplitStream.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

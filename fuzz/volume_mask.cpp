@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/Errors.h"
-#include "engine/model/VolumeMask.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/model/VolumeMask.h>
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/CaseFold.h"
-#include "platform/WildCard.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "WildCard.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

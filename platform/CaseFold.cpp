@@ -1,6 +1,6 @@
-#include "platform/CaseFold.h"
+#include <vazarchive/platform/CaseFold.h>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 #include <unicode/uchar.h>
 

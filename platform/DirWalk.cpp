@@ -1,7 +1,7 @@
-#include "platform/DirWalk.h"
+#include "DirWalk.h"
 
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
+#include "FileAttributes.h"
+#include "FileUtils.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 #include <cerrno>
 #include <cstring>

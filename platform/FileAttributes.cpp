@@ -1,7 +1,7 @@
-#include "platform/FileAttributes.h"
+#include "FileAttributes.h"
 
-#include "platform/FolderHandle.h"
-#include "platform/PosixIo.h"
+#include "FolderHandle.h"
+#include "PosixIo.h"
 
 #include <cerrno>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // File attributes and times in the form the archive library's Linux build uses.
-#include "platform/FileTime.h"
+#include <vazarchive/platform/FileTime.h>
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
-#include "platform/PosixIo.h"
-#include "platform/Stream.h"
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
+#include "PosixIo.h"
+#include <vazarchive/platform/Stream.h>
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
-#include "platform/PosixIo.h"
+#include "PosixIo.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "platform/FolderHandle.h"
+#include "FolderHandle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/PosixIo.h"
+#include "PosixIo.h"
 
 namespace vaz {
 

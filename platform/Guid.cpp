@@ -1,4 +1,4 @@
-#include "Guid.h"
+#include <vazarchive/platform/Guid.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 #include <unistd.h>
 

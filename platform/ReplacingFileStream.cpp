@@ -1,4 +1,4 @@
-#include "platform/ReplacingFileStream.h"
+#include "ReplacingFileStream.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <random>
 
-#include "platform/PosixIo.h"
+#include "PosixIo.h"
 
 namespace vaz {
 

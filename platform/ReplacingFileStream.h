@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/FolderHandle.h"
-#include "platform/Stream.h"
+#include "FolderHandle.h"
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

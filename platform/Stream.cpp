@@ -1,6 +1,6 @@
-#include "platform/Stream.h"
+#include <vazarchive/platform/Stream.h>
 
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/WildCard.h"
+#include "WildCard.h"
 
-#include "platform/CaseFold.h"
+#include <vazarchive/platform/CaseFold.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "sevenzip/Interfaces.h"
+#include "Interfaces.h"
 
 namespace vaz {
 

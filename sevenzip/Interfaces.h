@@ -7,8 +7,8 @@
 // the library's objects by a pure-virtual stub.
 #include <cstdint>
 
-#include "platform/Guid.h"
-#include "sevenzip/Types.h"
+#include <vazarchive/platform/Guid.h>
+#include "Types.h"
 
 namespace vaz {
 

@@ -1,4 +1,4 @@
-#include "sevenzip/Library.h"
+#include "Library.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/FileUtils.h"
-#include "sevenzip/PropIds.h"
+#include "FileUtils.h"
+#include "PropIds.h"
 
 namespace vaz {
 

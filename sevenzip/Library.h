@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Guid.h"
-#include "sevenzip/Types.h"
+#include <vazarchive/platform/Guid.h>
+#include "Types.h"
 
 namespace vaz {
 

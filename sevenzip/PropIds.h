@@ -1,7 +1,7 @@
 #pragma once
 // Numbers the library uses for item properties, handler properties, extraction modes and
 // extraction outcomes.
-#include "sevenzip/Types.h"
+#include "Types.h"
 
 namespace vaz {
 

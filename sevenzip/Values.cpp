@@ -1,11 +1,11 @@
-#include "sevenzip/Values.h"
+#include "Values.h"
 
 #include <utility>
 
-#include "platform/Errors.h"
-#include "platform/Secret.h"
-#include "platform/Utf.h"
-#include "sevenzip/Library.h"
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/Secret.h>
+#include "Utf.h"
+#include "Library.h"
 
 namespace vaz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sevenzip/Types.h"
+#include "Types.h"
 
 namespace vaz {
 

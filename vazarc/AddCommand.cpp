@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "vazarc/Engine.h"
-#include "platform/DirWalk.h"
-#include "platform/FileTime.h"
-#include "platform/FileUtils.h"
+#include "DirWalk.h"
+#include "FileUtils.h"
+#include <vazarchive/platform/FileTime.h>
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/CaseFold.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "FileUtils.h"
 #include "vazarc/CommandLine.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/Stream.h"
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz::cli {
 

@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "vazarc/Engine.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"

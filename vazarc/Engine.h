@@ -1,4 +1,4 @@
 #pragma once
 // The engine's public interface, the only way vazarc reaches archives.
-#include "engine/VazCompression.h"
-#include "engine/formats/FormatTable.h"
+#include <vazarchive/VazCompression.h>
+#include "FormatTable.h"

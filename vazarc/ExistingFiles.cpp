@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/Errors.h"
-#include "platform/FileTime.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/FileTime.h>
+#include "FileUtils.h"
 #include "vazarc/ListFormat.h"
 #include "vazarc/Session.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vazarc/Engine.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CountingSink.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/FileTime.h"
+#include <vazarchive/platform/FileTime.h>
 
 namespace vaz::cli {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/WildCard.h"
+#include "WildCard.h"
 
 namespace vaz::cli {
 

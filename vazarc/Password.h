@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/Secret.h"
+#include <vazarchive/platform/Secret.h>
 
 namespace vaz::cli {
 

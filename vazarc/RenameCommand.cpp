@@ -11,7 +11,7 @@
 #include "vazarc/Listing.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
-#include "platform/WildCard.h"
+#include "WildCard.h"
 
 namespace vaz::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vazarc/Engine.h"
-#include "platform/CaseFold.h"
+#include <vazarchive/platform/CaseFold.h>
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/CommandLine.h"
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/Errors.h"
-#include "platform/Stream.h"
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz::cli {
 

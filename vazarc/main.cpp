@@ -5,7 +5,7 @@
 #include <new>
 
 #include "vazarc/Engine.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 #include "vazarc/CommandLine.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"

@@ -124,6 +124,28 @@ def format_rows(bench, corpus_name):
         remove(mine)
 
 
+def detection(bench):
+    """Listing a one-item archive: the name tells the type, only the content does, or no
+    signature does (the classes that need none are tried). Opening by content may add at most
+    5 % to the 7z command's listing."""
+    w = bench.work
+    src = os.path.join(w, "one.txt")
+    with open(src, "w") as f:
+        f.write("one line of text\n" * 1000)
+    one = os.path.join(w, "one.zip")
+    if not os.path.exists(one):
+        subprocess.run(["7z", "a", "-bsp0", "-tzip", one, src], stdout=subprocess.DEVNULL, check=True)
+    misnamed = os.path.join(w, "one-zip.bin")
+    shutil.copyfile(one, misnamed)
+    lzma = os.path.join(w, "one-lzma.dat")
+    if not os.path.exists(lzma):
+        with open(lzma, "wb") as f:
+            subprocess.run(["lzma", "-c", src], stdout=f, check=True)
+    for label, archive in (("by name", one), ("by signature", misnamed), ("without signature", lzma)):
+        bench.compare(f"open one-item archive {label}",
+                      {"vazarc": [bench.vazarc, "l", archive], "7z": ["7z", "l", archive]})
+
+
 def scaling(bench):
     """Add and list of 10,000 and 100,000 small files: cost per item should stay flat."""
     results = []
@@ -218,6 +240,7 @@ def main():
     print(f"{os.cpu_count()} cores; {args.runs} runs per row, median")
     for corpus in ("small", "large"):
         format_rows(bench, corpus)
+    detection(bench)
     scale = None if args.skip_scaling or (args.only and "scaling" not in args.only) else scaling(bench)
 
     with open(os.path.join(args.work, "results.json"), "w") as f:

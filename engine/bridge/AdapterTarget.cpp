@@ -1,8 +1,8 @@
-#include "engine/bridge/AdapterTarget.h"
+#include "AdapterTarget.h"
 
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/PropIds.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/Errors.h>
+#include "PropIds.h"
 
 namespace vaz {
 

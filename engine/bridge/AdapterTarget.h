@@ -4,8 +4,8 @@
 // really reads or writes it.
 #include <cstdint>
 
-#include "platform/Stream.h"
-#include "sevenzip/Types.h"
+#include <vazarchive/platform/Stream.h>
+#include "Types.h"
 
 namespace vaz {
 

@@ -1,10 +1,10 @@
-#include "engine/bridge/ArchiveDamage.h"
+#include "ArchiveDamage.h"
 
 #include <algorithm>
 
-#include "platform/Utf.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "Utf.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sevenzip/Interfaces.h"
+#include "Interfaces.h"
 
 namespace vaz {
 

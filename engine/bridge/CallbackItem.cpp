@@ -1,7 +1,7 @@
-#include "engine/bridge/CallbackItem.h"
+#include "CallbackItem.h"
 
-#include "engine/model/CompressionArchive.h"
-#include "platform/Errors.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 

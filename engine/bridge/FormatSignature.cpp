@@ -1,7 +1,7 @@
-#include "engine/bridge/FormatSignature.h"
+#include "FormatSignature.h"
 
-#include "engine/bridge/LibraryHandlers.h"
-#include "sevenzip/Library.h"
+#include "LibraryHandlers.h"
+#include "Library.h"
 
 namespace vaz {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start signature the library lists for a format handler.
-#include "engine/model/ArchiveClass.h"
-#include "platform/Guid.h"
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/platform/Guid.h>
 
 namespace vaz {
 

@@ -1,13 +1,13 @@
-#include "engine/bridge/ItemLoader.h"
+#include "ItemLoader.h"
 
 #include <utility>
 
-#include "engine/bridge/ItemPropertyReaders.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/model/CompressionItem.h"
-#include "platform/Errors.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "ItemPropertyReaders.h"
+#include "ResultCheck.h"
+#include <vazarchive/model/CompressionItem.h>
+#include <vazarchive/platform/Errors.h>
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

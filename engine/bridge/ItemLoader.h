@@ -2,7 +2,7 @@
 // Filling an item from one entry of an opened library archive, as a listing does.
 #include <cstdint>
 
-#include "sevenzip/Interfaces.h"
+#include "Interfaces.h"
 
 namespace vaz {
 

@@ -1,12 +1,12 @@
-#include "engine/bridge/ItemPropertyReaders.h"
+#include "ItemPropertyReaders.h"
 
 #include <cstdio>
 
-#include "engine/bridge/ResultCheck.h"
-#include "engine/model/Errors.h"
-#include "platform/Errors.h"
-#include "platform/Utf.h"
-#include "sevenzip/Values.h"
+#include "ResultCheck.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Errors.h>
+#include "Utf.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/FileTime.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/platform/FileTime.h>
+#include "Interfaces.h"
 
 namespace vaz {
 

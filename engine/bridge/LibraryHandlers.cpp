@@ -1,15 +1,15 @@
-#include "engine/bridge/LibraryHandlers.h"
+#include "LibraryHandlers.h"
 
 #include <cstring>
 
-#include "engine/bridge/ItemPropertyReaders.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/bridge/SevenzipHandler.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/Library.h"
-#include "sevenzip/PropIds.h"
-#include "platform/Utf.h"
-#include "sevenzip/Values.h"
+#include "ItemPropertyReaders.h"
+#include "ResultCheck.h"
+#include "SevenzipHandler.h"
+#include <vazarchive/model/Errors.h>
+#include "Library.h"
+#include "PropIds.h"
+#include "Utf.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/ArchiveClass.h"
-#include "platform/Guid.h"
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/platform/Guid.h>
 
 namespace vaz {
 

@@ -1,8 +1,8 @@
-#include "engine/bridge/LibraryInfo.h"
+#include <vazarchive/bridge/LibraryInfo.h>
 
 #include <cstdio>
 
-#include "sevenzip/Library.h"
+#include "Library.h"
 
 namespace vaz {
 

@@ -1,7 +1,7 @@
-#include "engine/bridge/ProgressReport.h"
+#include "ProgressReport.h"
 
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 

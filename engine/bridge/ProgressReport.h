@@ -2,7 +2,7 @@
 // How the callbacks pass the library's progress reports on to the archive, and stop the
 // library when the user cancelled: a report raises "User abort", which the guard turns into
 // E_ABORT for the library.
-#include "sevenzip/Types.h"
+#include "Types.h"
 
 namespace vaz {
 

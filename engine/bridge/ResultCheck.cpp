@@ -1,9 +1,9 @@
-#include "engine/bridge/ResultCheck.h"
+#include "ResultCheck.h"
 
 #include <cstdio>
 
-#include "engine/model/Errors.h"
-#include "platform/Errors.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 

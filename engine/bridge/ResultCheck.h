@@ -3,7 +3,7 @@
 // IInArchive::Open, and the one check of every other method called on a library object.
 #include <string>
 
-#include "sevenzip/Types.h"
+#include "Types.h"
 
 namespace vaz {
 

@@ -1,10 +1,10 @@
-#include "engine/bridge/SettingsTransfer.h"
+#include "SettingsTransfer.h"
 
-#include "engine/bridge/ResultCheck.h"
-#include "engine/formats/OptionInterfaces.h"
-#include "engine/model/CompressionArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Values.h"
+#include "ResultCheck.h"
+#include <vazarchive/formats/OptionInterfaces.h>
+#include <vazarchive/model/CompressionArchive.h>
+#include "ComPtr.h"
+#include "Values.h"
 
 namespace vaz {
 

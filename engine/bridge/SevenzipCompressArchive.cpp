@@ -1,12 +1,12 @@
-#include "engine/bridge/SevenzipCompressArchive.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
 
-#include "engine/bridge/ResultCheck.h"
-#include "engine/bridge/SettingsTransfer.h"
-#include "engine/bridge/SevenzipHandler.h"
-#include "engine/bridge/SevenzipOutStream.h"
-#include "engine/bridge/SevenzipReading.h"
-#include "engine/bridge/SevenzipUpdateCallback.h"
-#include "engine/model/ConcreteItems.h"
+#include "ResultCheck.h"
+#include "SettingsTransfer.h"
+#include "SevenzipHandler.h"
+#include "SevenzipOutStream.h"
+#include "SevenzipReading.h"
+#include "SevenzipUpdateCallback.h"
+#include <vazarchive/model/ConcreteItems.h>
 
 namespace vaz {
 
@@ -17,8 +17,10 @@ TVazSevenzipCompressArchive::~TVazSevenzipCompressArchive() = default;
 
 TVazCompressionItemClass TVazSevenzipCompressArchive::ItemClassType() const { return &CreateItemOf<TVazCompressItem>; }
 
-const TComPtr<IOutArchive>& TVazSevenzipCompressArchive::OutArchive() {
-  return HeldSevenzipHandler(FOutArchive, ArchiveCLSID(), kNoOutArchiveMessage);
+TVazSevenzipHandler& TVazSevenzipCompressArchive::Handler() { return HeldHandler(FHandler); }
+
+const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipCompressArchive& Archive) {
+  return HeldSevenzipHandler(Archive.Handler().OutArchive, Archive.ArchiveCLSID(), kNoOutArchiveMessage);
 }
 
 void TVazSevenzipCompressArchive::Compress() {
@@ -27,7 +29,7 @@ void TVazSevenzipCompressArchive::Compress() {
   try {
     // The handler and its settings first: a format the library cannot write, or a setting it
     // refuses, ends here, before a volume is opened and left behind empty.
-    const TComPtr<IOutArchive>& handler = OutArchive();
+    const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
     TransferCompressionSettings(*this, handler.Get());
     // Volume files go under temporary names beside their own and are moved over them only
     // when complete, so that a failure leaves no partial file and whatever held the name

@@ -1,11 +1,11 @@
-#include "engine/bridge/SevenzipDecompressArchive.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
 
-#include "engine/bridge/ItemPropertyReaders.h"
-#include "engine/bridge/SevenzipHandler.h"
-#include "engine/bridge/SevenzipInStream.h"
-#include "engine/bridge/SevenzipNestedInStream.h"
-#include "engine/bridge/SevenzipReading.h"
-#include "engine/model/Errors.h"
+#include "ItemPropertyReaders.h"
+#include "SevenzipHandler.h"
+#include "SevenzipInStream.h"
+#include "SevenzipNestedInStream.h"
+#include "SevenzipReading.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 
@@ -18,25 +18,29 @@ TVazCompressionItemClass TVazSevenzipDecompressArchive::ItemClassType() const {
   return &CreateItemOf<TVazSevenzipDecompressItem>;
 }
 
-const TComPtr<IInArchive>& TVazSevenzipDecompressArchive::InArchive() {
-  return HeldSevenzipHandler(FInArchive, ArchiveCLSID(), kNoInArchiveMessage);
+TVazSevenzipHandler& TVazSevenzipDecompressArchive::Handler() { return HeldHandler(FHandler); }
+
+const TComPtr<IInArchive>& SevenzipInArchive(TVazSevenzipDecompressArchive& Archive) {
+  return HeldSevenzipHandler(Archive.Handler().InArchive, Archive.ArchiveCLSID(), kNoInArchiveMessage);
 }
 
-const TComPtr<IInArchiveGetStream>& TVazSevenzipDecompressArchive::InArchiveGetStream() {
-  if (!FInArchiveGetStream) {
-    FInArchiveGetStream = InArchive().As<IInArchiveGetStream>();
-    if (!FInArchiveGetStream) throw EInvalidCast();
+const TComPtr<IInArchiveGetStream>& SevenzipInArchiveGetStream(TVazSevenzipDecompressArchive& Archive) {
+  TComPtr<IInArchiveGetStream>& held = Archive.Handler().InArchiveGetStream;
+  if (!held) {
+    held = SevenzipInArchive(Archive).As<IInArchiveGetStream>();
+    if (!held) throw EInvalidCast();
   }
-  return FInArchiveGetStream;
+  return held;
 }
 
 bool TVazSevenzipDecompressArchive::SupportsNestedArchive() {
-  if (!FInArchiveGetStream) FInArchiveGetStream = InArchive().As<IInArchiveGetStream>();
-  return static_cast<bool>(FInArchiveGetStream);
+  TComPtr<IInArchiveGetStream>& held = Handler().InArchiveGetStream;
+  if (!held) held = SevenzipInArchive(*this).As<IInArchiveGetStream>();
+  return static_cast<bool>(held);
 }
 
 void TVazSevenzipDecompressArchive::OpenInArchive() {
-  if (FOpened) return;
+  if (Handler().Opened) return;
   TComPtr<IInStream> stream;
   // An archive made on a file name or a stream has a volume; only one made with nothing at all
   // reads volume 0 as OnVolume gives it, straight.
@@ -44,8 +48,8 @@ void TVazSevenzipDecompressArchive::OpenInArchive() {
     stream = TComPtr<IInStream>(new TVazSevenzipInStream(ArchiveVolumeStream(*this, false).release(), true));
   else
     stream = TComPtr<IInStream>(new TVazSevenzipInStream(ProvideVolumeStream(0), false));
-  OpenSevenzipArchive(*this, InArchive().Get(), std::move(stream));
-  FOpened = true;
+  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
+  Handler().Opened = true;
 }
 
 void TVazSevenzipDecompressArchive::ListFiles() { TVazSevenzipReading::List(*this); }
@@ -64,11 +68,11 @@ std::unique_ptr<TStream> TVazSevenzipDecompressItem::NestedArchiveStream() {
   auto* archive = dynamic_cast<TVazSevenzipDecompressArchive*>(Archive());
   if (!archive || !archive->SupportsNestedArchive()) return TVazDecompressItem::NestedArchiveStream();
   // The library does not check the entry number.
-  CheckArchiveItemIndex(archive->InArchive().Get(), PackedIndex());
+  CheckArchiveItemIndex(SevenzipInArchive(*archive).Get(), PackedIndex());
   TComPtr<ISequentialInStream> packed;
   // Its result says nothing the stream does not: a missing stream makes a nested stream that
   // cannot be read.
-  (void)archive->InArchiveGetStream()->GetStream(PackedIndex(), packed.Put());
+  (void)SevenzipInArchiveGetStream(*archive)->GetStream(PackedIndex(), packed.Put());
   TComPtr<IInStream> seekable = packed.As<IInStream>();
   if (packed && !seekable) throw EInvalidCast();
   return std::make_unique<TVazSevenzipNestedInStream>(std::move(seekable));

@@ -1,13 +1,13 @@
-#include "engine/bridge/SevenzipExtractCallback.h"
+#include "SevenzipExtractCallback.h"
 
-#include "engine/bridge/CallbackItem.h"
-#include "engine/bridge/ProgressReport.h"
-#include "engine/bridge/SevenzipOutStream.h"
-#include "engine/model/CompressionArchive.h"
-#include "platform/Errors.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "CallbackItem.h"
+#include "ProgressReport.h"
+#include "SevenzipOutStream.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "ComPtr.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/model/SafecallObject.h"
+#include "SafecallObject.h"
 
 namespace vaz {
 

@@ -1,10 +1,12 @@
-#include "engine/bridge/SevenzipHandler.h"
+#include "SevenzipHandler.h"
 
-#include "engine/bridge/FormatSignature.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/Library.h"
+#include "FormatSignature.h"
+#include <vazarchive/model/Errors.h>
+#include "Library.h"
 
 namespace vaz {
+
+void TVazSevenzipHandlerRelease::operator()(TVazSevenzipHandler* Handler) const noexcept { delete Handler; }
 
 void RequireSevenzipLibrary() {
   if (!LoadSevenzipLibrary()) throw EVazCompressionError("Sevenzip: Failed to load 7z.dll");

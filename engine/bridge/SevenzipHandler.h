@@ -1,13 +1,43 @@
 #pragma once
 // Creating a format's handler object in the library, and the class-level signature answer
 // shared by every library-backed archive class.
+#include <memory>
 #include <string>
 
-#include "engine/model/ArchiveClass.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/bridge/SevenzipHandlerHolder.h>
+#include <vazarchive/model/ArchiveClass.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
 
 namespace vaz {
+
+class TVazSevenzipCompressArchive;
+class TVazSevenzipDecompressArchive;
+class TVazSevenzipUpdateArchive;
+
+// What an archive class holds of the library: the format's handler, seen through each interface
+// it needs, each asked for on first use, and whether it has been opened over the volumes.
+struct TVazSevenzipHandler {
+  TComPtr<IInArchive> InArchive;
+  TComPtr<IOutArchive> OutArchive;
+  TComPtr<IInArchiveGetStream> InArchiveGetStream;
+  bool Opened = false;
+};
+
+// The archive's holder, made on first use.
+inline TVazSevenzipHandler& HeldHandler(TVazSevenzipHandlerHolder& Held) {
+  if (!Held) Held.reset(new TVazSevenzipHandler());
+  return *Held;
+}
+
+// The archive's handler, created on first use.
+const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipCompressArchive& Archive);
+const TComPtr<IInArchive>& SevenzipInArchive(TVazSevenzipDecompressArchive& Archive);
+// EInvalidCast when the handler does not offer it.
+const TComPtr<IInArchiveGetStream>& SevenzipInArchiveGetStream(TVazSevenzipDecompressArchive& Archive);
+const TComPtr<IInArchive>& SevenzipInArchive(TVazSevenzipUpdateArchive& Archive);
+// The same handler object seen as a writer.
+const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipUpdateArchive& Archive);
 
 // Loads the library when needed ("Sevenzip: Failed to load 7z.dll").
 void RequireSevenzipLibrary();

@@ -1,4 +1,4 @@
-#include "engine/bridge/SevenzipInStream.h"
+#include "SevenzipInStream.h"
 
 #include <algorithm>
 #include <climits>

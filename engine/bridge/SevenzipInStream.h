@@ -3,8 +3,8 @@
 // stream (the data of an item being written). Reference-counted.
 #include <cstdint>
 
-#include "engine/bridge/AdapterTarget.h"
-#include "engine/model/SafecallObject.h"
+#include "AdapterTarget.h"
+#include "SafecallObject.h"
 
 namespace vaz {
 

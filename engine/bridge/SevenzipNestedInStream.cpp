@@ -1,8 +1,8 @@
-#include "engine/bridge/SevenzipNestedInStream.h"
+#include "SevenzipNestedInStream.h"
 
-#include "engine/bridge/ResultCheck.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/PropIds.h"
+#include "ResultCheck.h"
+#include <vazarchive/model/Errors.h>
+#include "PropIds.h"
 
 namespace vaz {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A read-only stream over a stream the library offers (an archive packed in an item), so that
 // a second archive object can read it like any volume.
-#include "platform/Stream.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/platform/Stream.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
 
 namespace vaz {
 

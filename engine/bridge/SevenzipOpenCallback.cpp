@@ -1,13 +1,13 @@
-#include "engine/bridge/SevenzipOpenCallback.h"
+#include "SevenzipOpenCallback.h"
 
-#include "engine/bridge/ProgressReport.h"
-#include "engine/bridge/SevenzipInStream.h"
-#include "engine/model/CompressionArchive.h"
-#include "platform/FileUtils.h"
-#include "platform/Utf.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "ProgressReport.h"
+#include "SevenzipInStream.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include "FileUtils.h"
+#include "Utf.h"
+#include "ComPtr.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -4,7 +4,7 @@
 // continues beyond its first one (numbered parts).
 #include <string>
 
-#include "engine/model/SafecallObject.h"
+#include "SafecallObject.h"
 
 namespace vaz {
 

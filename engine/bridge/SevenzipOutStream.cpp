@@ -1,4 +1,4 @@
-#include "engine/bridge/SevenzipOutStream.h"
+#include "SevenzipOutStream.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,8 +3,8 @@
 // stream (extraction). Reference-counted; it lives while the library or the engine holds it.
 #include <cstdint>
 
-#include "engine/bridge/AdapterTarget.h"
-#include "engine/model/SafecallObject.h"
+#include "AdapterTarget.h"
+#include "SafecallObject.h"
 
 namespace vaz {
 

@@ -1,15 +1,15 @@
-#include "engine/bridge/SevenzipReading.h"
+#include "SevenzipReading.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/bridge/ArchiveDamage.h"
-#include "engine/bridge/ItemLoader.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/bridge/SettingsTransfer.h"
-#include "engine/bridge/SevenzipExtractCallback.h"
-#include "engine/bridge/SevenzipOpenCallback.h"
-#include "sevenzip/PropIds.h"
+#include "ArchiveDamage.h"
+#include "ItemLoader.h"
+#include "ResultCheck.h"
+#include "SettingsTransfer.h"
+#include "SevenzipExtractCallback.h"
+#include "SevenzipOpenCallback.h"
+#include "PropIds.h"
 
 namespace vaz {
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/bridge/SplitStream.h"
-#include "engine/model/CompressArchive.h"
-#include "engine/model/CompressionArchive.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include "SevenzipHandler.h"
+#include "SplitStream.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/CompressionArchive.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
 
 namespace vaz {
 
@@ -44,7 +45,7 @@ struct TVazSevenzipReading {
     TFlag listing(Archive.FListing);
     Archive.ClearItems();
     Archive.OpenInArchive();
-    ListSevenzipArchive(Archive, Archive.InArchive().Get(),
+    ListSevenzipArchive(Archive, SevenzipInArchive(Archive).Get(),
                         [&](std::unique_ptr<TVazCompressionItem> Item) { Archive.AppendToItemList(std::move(Item)); });
     Archive.CheckArchiveDamage();
   }
@@ -69,7 +70,7 @@ struct TVazSevenzipReading {
     try {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
-      ExtractSevenzipItems(Archive, Archive.InArchive().Get(), All);
+      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), All);
     } catch (...) {
       close();
       throw;

@@ -1,19 +1,19 @@
-#include "engine/bridge/SevenzipUpdateArchive.h"
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
-#include "engine/bridge/ResultCheck.h"
-#include "engine/bridge/SettingsTransfer.h"
-#include "engine/bridge/SevenzipHandler.h"
-#include "engine/bridge/SevenzipInStream.h"
-#include "engine/bridge/SevenzipOutStream.h"
-#include "engine/bridge/SevenzipReading.h"
-#include "engine/bridge/SevenzipUpdateCallback.h"
-#include "engine/model/ConcreteItems.h"
-#include "engine/model/Errors.h"
-#include "platform/CaseFold.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "ResultCheck.h"
+#include "SettingsTransfer.h"
+#include "SevenzipHandler.h"
+#include "SevenzipInStream.h"
+#include "SevenzipOutStream.h"
+#include "SevenzipReading.h"
+#include "SevenzipUpdateCallback.h"
+#include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/CaseFold.h>
+#include "FileAttributes.h"
+#include "FileUtils.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 
@@ -24,23 +24,26 @@ TVazSevenzipUpdateArchive::~TVazSevenzipUpdateArchive() = default;
 
 TVazCompressionItemClass TVazSevenzipUpdateArchive::ItemClassType() const { return &CreateItemOf<TVazUpdateItem>; }
 
-const TComPtr<IInArchive>& TVazSevenzipUpdateArchive::InArchive() {
-  return HeldSevenzipHandler(FInArchive, ArchiveCLSID(), kNoInArchiveMessage);
+TVazSevenzipHandler& TVazSevenzipUpdateArchive::Handler() { return HeldHandler(FHandler); }
+
+const TComPtr<IInArchive>& SevenzipInArchive(TVazSevenzipUpdateArchive& Archive) {
+  return HeldSevenzipHandler(Archive.Handler().InArchive, Archive.ArchiveCLSID(), kNoInArchiveMessage);
 }
 
-const TComPtr<IOutArchive>& TVazSevenzipUpdateArchive::OutArchive() {
-  if (!FOutArchive) {
-    FOutArchive = InArchive().As<IOutArchive>();
-    if (!FOutArchive) throw EVazCompressionError(HandlerFailureMessage(kNoOutArchiveMessage, ArchiveCLSID()));
+const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipUpdateArchive& Archive) {
+  TComPtr<IOutArchive>& held = Archive.Handler().OutArchive;
+  if (!held) {
+    held = SevenzipInArchive(Archive).As<IOutArchive>();
+    if (!held) throw EVazCompressionError(HandlerFailureMessage(kNoOutArchiveMessage, Archive.ArchiveCLSID()));
   }
-  return FOutArchive;
+  return held;
 }
 
 void TVazSevenzipUpdateArchive::OpenInArchive() {
-  if (FOpened) return;
+  if (Handler().Opened) return;
   TComPtr<IInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
-  OpenSevenzipArchive(*this, InArchive().Get(), std::move(stream));
-  FOpened = true;
+  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
+  Handler().Opened = true;
 }
 
 void TVazSevenzipUpdateArchive::ListFiles() {
@@ -60,18 +63,20 @@ void TVazSevenzipUpdateArchive::ExtractAll(const std::string& ADestinationDir, b
 }
 
 bool TVazSevenzipUpdateArchive::OpenedWithErrors() {
-  if (!FOpened || !FInArchive) return false;
+  const TVazSevenzipHandler& handler = Handler();
+  if (!handler.Opened || !handler.InArchive) return false;
   TPropVariant flags;
-  return FInArchive->GetArchiveProperty(kpidErrorFlags, flags.Put()) == S_OK && flags.Type() == VT_UI4 &&
+  return handler.InArchive->GetArchiveProperty(kpidErrorFlags, flags.Put()) == S_OK && flags.Type() == VT_UI4 &&
          flags.Value().ulVal != 0;
 }
 
 void TVazSevenzipUpdateArchive::CloseInArchive() {
-  if (!FOpened) return;
+  TVazSevenzipHandler& handler = Handler();
+  if (!handler.Opened) return;
   // The old volumes are about to be replaced and their streams freed; the handler must not
   // keep reading them. The next listing opens the new archive.
-  (void)FInArchive->Close();
-  FOpened = false;
+  (void)handler.InArchive->Close();
+  handler.Opened = false;
 }
 
 void TVazSevenzipUpdateArchive::Compress() {
@@ -85,7 +90,7 @@ void TVazSevenzipUpdateArchive::Compress() {
     try {
       // The handler and its settings before the temporary volume: a format the library cannot
       // write, or a setting it refuses, leaves no file behind.
-      const TComPtr<IOutArchive>& handler = OutArchive();
+      const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
       TransferCompressionSettings(*this, handler.Get());
       output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
       callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));

@@ -1,16 +1,16 @@
-#include "engine/bridge/SevenzipUpdateCallback.h"
+#include "SevenzipUpdateCallback.h"
 
 #include <cerrno>
 
-#include "engine/bridge/CallbackItem.h"
-#include "engine/bridge/ProgressReport.h"
-#include "engine/bridge/SevenzipInStream.h"
-#include "engine/model/CompressionArchive.h"
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "CallbackItem.h"
+#include "ProgressReport.h"
+#include "SevenzipInStream.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
+#include "ComPtr.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 

@@ -7,7 +7,7 @@
 // state but the index of the last stream handed out, and that is atomic.
 #include <atomic>
 
-#include "engine/model/SafecallObject.h"
+#include "SafecallObject.h"
 
 namespace vaz {
 

@@ -1,6 +1,6 @@
-#include "engine/bridge/SplitStream.h"
+#include "SplitStream.h"
 
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 #include <algorithm>
 

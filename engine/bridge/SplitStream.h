@@ -2,7 +2,7 @@
 // One seekable stream laid over a row of volume streams, each with its own size limit. The
 // volumes are asked for on demand, so a writer can make them as it goes and a reader stops at
 // the first one that does not exist.
-#include "platform/Stream.h"
+#include <vazarchive/platform/Stream.h>
 
 #include <cstdint>
 #include <functional>

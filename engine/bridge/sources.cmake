@@ -1,7 +1,6 @@
 list(APPEND VAZ_ENGINE_SOURCES
   bridge/AdapterTarget.cpp
   bridge/ArchiveDamage.cpp
-  bridge/ArchiveDetection.cpp
   bridge/CallbackItem.cpp
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
@@ -10,6 +9,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/LibraryHandlers.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp
+  bridge/SafeCall.cpp
   bridge/SettingsTransfer.cpp
   bridge/SevenzipCompressArchive.cpp
   bridge/SevenzipDecompressArchive.cpp

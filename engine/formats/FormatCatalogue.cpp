@@ -1,7 +1,8 @@
-#include "engine/formats/FormatCatalogue.h"
+#include <vazarchive/formats/FormatCatalogue.h>
 
-#include "platform/CaseFold.h"
-#include "platform/WildCard.h"
+#include "FormatTable.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "WildCard.h"
 
 namespace vaz {
 

@@ -1,7 +1,7 @@
-#include "engine/formats/FormatTable.h"
+#include "FormatTable.h"
 
-#include "platform/CaseFold.h"
-#include "platform/WildCard.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "WildCard.h"
 
 namespace vaz {
 

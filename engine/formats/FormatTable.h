@@ -7,8 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/Guid.h"
-#include "sevenzip/Interfaces.h"
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/platform/Guid.h>
+#include "Interfaces.h"
 
 namespace vaz {
 
@@ -89,5 +90,8 @@ std::span<const TVazFormatEntry* const> FormatEntries();
 
 // The row one of whose short names is ShortName (letter case ignored), or null.
 const TVazFormatEntry* FindFormatEntry(std::string_view ShortName);
+
+// The class-level facts of a format row, written into a descriptor (FormatCatalogue.cpp).
+void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format);
 
 }  // namespace vaz

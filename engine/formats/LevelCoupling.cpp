@@ -1,4 +1,4 @@
-#include "engine/formats/LevelCoupling.h"
+#include <vazarchive/formats/LevelCoupling.h>
 
 namespace vaz {
 

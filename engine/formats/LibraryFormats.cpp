@@ -1,11 +1,11 @@
-#include "engine/formats/LibraryFormats.h"
+#include <vazarchive/formats/LibraryFormats.h>
 
 #include <memory>
 
-#include "engine/bridge/LibraryHandlers.h"
-#include "engine/formats/FormatTable.h"
-#include "engine/model/Errors.h"
-#include "platform/CaseFold.h"
+#include "LibraryHandlers.h"
+#include "FormatTable.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/CaseFold.h>
 
 namespace vaz {
 

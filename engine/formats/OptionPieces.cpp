@@ -1,6 +1,6 @@
-#include "engine/formats/OptionPieces.h"
+#include <vazarchive/formats/OptionPieces.h>
 
-#include "engine/model/Errors.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 

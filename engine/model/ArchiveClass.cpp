@@ -1,6 +1,6 @@
-#include "engine/model/ArchiveClass.h"
+#include <vazarchive/model/ArchiveClass.h>
 
-#include "engine/model/CompressionArchive.h"
+#include <vazarchive/model/CompressionArchive.h>
 
 namespace vaz {
 

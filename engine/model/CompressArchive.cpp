@@ -1,17 +1,19 @@
-#include "engine/model/CompressArchive.h"
+#include <vazarchive/model/CompressArchive.h>
+
+#include "DirWalk.h"
 
 #include <cerrno>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
 
-#include "engine/model/Errors.h"
-#include "engine/model/OutOfPlaceUpdateArchive.h"
-#include "platform/Errors.h"
-#include "platform/CaseFold.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileTime.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/CaseFold.h>
+#include "FileAttributes.h"
+#include <vazarchive/platform/FileTime.h>
+#include "FileUtils.h"
 
 namespace vaz {
 

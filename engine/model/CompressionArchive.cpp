@@ -1,14 +1,14 @@
-#include "engine/model/CompressionArchive.h"
+#include <vazarchive/model/CompressionArchive.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "engine/model/Errors.h"
-#include "engine/model/ItemPathOps.h"
-#include "engine/model/OutOfPlaceUpdateArchive.h"
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/Errors.h>
+#include "ItemPathOps.h"
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
 
 namespace vaz {
 

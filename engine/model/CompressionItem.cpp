@@ -1,17 +1,17 @@
-#include "engine/model/CompressionItem.h"
+#include <vazarchive/model/CompressionItem.h>
 
 #include <sys/stat.h>
 
 #include <utility>
 
-#include "engine/model/CompressArchive.h"
-#include "engine/model/Errors.h"
-#include "engine/model/ExtractedFile.h"
-#include "engine/model/ItemPathOps.h"
-#include "platform/CaseFold.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
-#include "platform/WildCard.h"
+#include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/Errors.h>
+#include "ExtractedFile.h"
+#include "ItemPathOps.h"
+#include <vazarchive/platform/CaseFold.h>
+#include "FileAttributes.h"
+#include "FileUtils.h"
+#include "WildCard.h"
 
 namespace vaz {
 

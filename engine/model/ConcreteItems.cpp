@@ -1,10 +1,10 @@
-#include "engine/model/ConcreteItems.h"
+#include <vazarchive/model/ConcreteItems.h>
 
 #include <type_traits>
 
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/Errors.h"
-#include "engine/model/UpdateArchive.h"
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/model/UpdateArchive.h>
 
 namespace vaz {
 

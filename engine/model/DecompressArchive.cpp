@@ -1,6 +1,6 @@
-#include "engine/model/DecompressArchive.h"
+#include <vazarchive/model/DecompressArchive.h>
 
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 

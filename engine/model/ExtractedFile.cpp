@@ -1,4 +1,4 @@
-#include "engine/model/ExtractedFile.h"
+#include "ExtractedFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/model/TargetFolders.h"
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
-#include "platform/PosixIo.h"
+#include "TargetFolders.h"
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
+#include "PosixIo.h"
 
 namespace vaz {
 

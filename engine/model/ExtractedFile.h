@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/model/CompressionItem.h"
-#include "platform/ReplacingFileStream.h"
+#include <vazarchive/model/CompressionItem.h>
+#include "ReplacingFileStream.h"
 
 namespace vaz {
 

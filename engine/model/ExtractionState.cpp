@@ -1,4 +1,4 @@
-#include "engine/model/ExtractionState.h"
+#include <vazarchive/model/ExtractionState.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/model/CompressionArchive.h"
-#include "engine/model/Errors.h"
-#include "engine/model/ExtractedFile.h"
-#include "platform/FileTime.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/CompressionArchive.h>
+#include <vazarchive/model/Errors.h>
+#include "ExtractedFile.h"
+#include "TargetFolders.h"
+#include <vazarchive/platform/FileTime.h>
+#include "FileUtils.h"
 
 namespace vaz {
 
@@ -182,8 +183,12 @@ void TVazExtractionState::BeginExtraction(const TVazCompressionArchive& Archive)
   FArchiveFilesKnown = true;
 }
 
+void TVazTargetFoldersRelease::operator()(TVazTargetFolders* Folders) const noexcept { delete Folders; }
+
+TVazExtractionState::TVazExtractionState() : FFolders(new TVazTargetFolders()) {}
+
 void TVazExtractionState::EndExtraction() noexcept {
-  FFolders.End();
+  FFolders->End();
   FArchiveFiles.clear();
   FArchiveFilesKnown = false;
 }
@@ -252,7 +257,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   if (!FArchiveFilesKnown) BeginExtraction(Archive);
   // Opened for the first item that needs it: an extraction of nothing makes no destination.
   // One that cannot be opened fails every item with the reason.
-  if (!FFolders.Active() && Relative) (void)FFolders.Begin(FDestinationDir, FAutoCreateSubDir);
+  if (!FFolders->Active() && Relative) (void)FFolders->Begin(FDestinationDir, FAutoCreateSubDir);
   auto refuse = [&](TVazExtractionRefusal Why, int Error, bool Failed) {
     Item.FExtractionRefusal = Why;
     Item.FExtractionError = Error;
@@ -286,12 +291,12 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
       const TVazFolderLookup lookup = folderByName(ExcludeTrailingPathDelimiter(FileName));
       return lookup.Folder ? true : refuseLookup(lookup);
     }
-    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
-    const TVazFolderLookup lookup = FFolders.Open(*Relative, FAutoCreateSubDir);
+    if (!FFolders->Root()) return refuse(erSystemError, ENOENT, true);
+    const TVazFolderLookup lookup = FFolders->Open(*Relative, FAutoCreateSubDir);
     if (!lookup.Folder) return refuseLookup(lookup);
     timespec times[2];
     ItemTimes(Item, times);
-    FFolders.NoteFolderItem(lookup.Resolved, ExtractedMode(Item, true, FFolders.Umask()), Given(times[0]),
+    FFolders->NoteFolderItem(lookup.Resolved, ExtractedMode(Item, true, FFolders->Umask()), Given(times[0]),
                             Given(times[1]));
     return true;
   }
@@ -299,9 +304,9 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   std::string leaf = ExtractFileName(FileName);
   TVazFolderLookup lookup;
   if (Relative) {
-    if (!FFolders.Root()) return refuse(erSystemError, ENOENT, true);
+    if (!FFolders->Root()) return refuse(erSystemError, ENOENT, true);
     const size_t slash = Relative->rfind('/');
-    lookup = FFolders.Open(slash == std::string::npos ? std::string_view() : std::string_view(*Relative).substr(0, slash),
+    lookup = FFolders->Open(slash == std::string::npos ? std::string_view() : std::string_view(*Relative).substr(0, slash),
                            FAutoCreateSubDir);
   } else {
     lookup = folderByName(ExtractFileDir(FileName));
@@ -311,8 +316,8 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   auto extracted = std::make_unique<TVazExtractedFile>();
   extracted->Folder = lookup.Folder;
   extracted->Relative = lookup.Resolved;
-  extracted->Folders = &FFolders;
-  extracted->Mode = ExtractedMode(Item, false, FFolders.Umask());
+  extracted->Folders = FFolders.get();
+  extracted->Mode = ExtractedMode(Item, false, FFolders->Umask());
   // Links and special entries are what they are only below the destination; a name the
   // handler chose elsewhere gets the item's data as a plain file.
   const mode_t type = Relative ? ExtractedFileType(Item) : S_IFREG;
@@ -324,7 +329,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
     const std::string source = CanonicalPath(hardLink);
     const size_t slash = source.rfind('/');
     const TVazFolderLookup from =
-        FFolders.Open(slash == std::string::npos ? std::string_view() : std::string_view(source).substr(0, slash), false);
+        FFolders->Open(slash == std::string::npos ? std::string_view() : std::string_view(source).substr(0, slash), false);
     if (!from.Folder) return refuse(from.Refusal, from.Error, from.Refusal != erLinkLeadsOutside);
     extracted->Kind = TVazExtractedFile::efHardLink;
     extracted->Source = from.Folder;
@@ -333,7 +338,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   } else if (type == S_IFLNK || (type == 0 && Item.ValidProperties().Contains(ipLink) && !Item.Link().empty())) {
     extracted->Kind = TVazExtractedFile::efSymbolicLink;
     extracted->LinkText = Item.ValidProperties().Contains(ipLink) ? Item.Link() : std::string();
-    if (!extracted->LinkText.empty() && LinkTextLeadsOut(FFolders, lookup.Resolved, extracted->LinkText))
+    if (!extracted->LinkText.empty() && LinkTextLeadsOut(*FFolders, lookup.Resolved, extracted->LinkText))
       return refuse(erLinkLeadsOutside, 0, false);
     extracted->LinkData = NewLinkTextSink();
   }

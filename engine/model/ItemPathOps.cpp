@@ -1,6 +1,6 @@
-#include "engine/model/ItemPathOps.h"
+#include "ItemPathOps.h"
 
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 namespace vaz {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/model/ItemProperties.h"
-#include "platform/Stream.h"
+#include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 

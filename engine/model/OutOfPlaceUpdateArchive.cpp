@@ -1,15 +1,15 @@
-#include "engine/model/OutOfPlaceUpdateArchive.h"
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
-#include "engine/model/Errors.h"
-#include "engine/model/ItemPathOps.h"
-#include "platform/CaseFold.h"
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/Errors.h>
+#include "ItemPathOps.h"
+#include <vazarchive/platform/CaseFold.h>
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
 
 namespace vaz {
 

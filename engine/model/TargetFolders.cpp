@@ -1,4 +1,4 @@
-#include "engine/model/TargetFolders.h"
+#include "TargetFolders.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/FileUtils.h"
-#include "platform/PosixIo.h"
+#include "FileUtils.h"
+#include "PosixIo.h"
 
 namespace vaz {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/model/CompressionItem.h"
-#include "platform/FolderHandle.h"
+#include <vazarchive/model/CompressionItem.h>
+#include "FolderHandle.h"
 
 namespace vaz {
 

@@ -1,6 +1,6 @@
-#include "engine/model/UpdateArchive.h"
+#include <vazarchive/model/UpdateArchive.h>
 
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 

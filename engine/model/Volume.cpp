@@ -1,4 +1,4 @@
-#include "engine/model/Volume.h"
+#include <vazarchive/model/Volume.h>
 
 #include <utility>
 

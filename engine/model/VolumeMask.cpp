@@ -1,9 +1,9 @@
-#include "engine/model/VolumeMask.h"
+#include <vazarchive/model/VolumeMask.h>
 
 #include <cstdio>
 #include <string_view>
 
-#include "engine/model/Errors.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 

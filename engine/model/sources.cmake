@@ -5,10 +5,8 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/CompressionItem.cpp
   model/ConcreteItems.cpp
   model/DecompressArchive.cpp
-  model/Errors.cpp
   model/ExtractedFile.cpp
   model/ExtractionState.cpp
-  model/FormatRegistry.cpp
   model/ItemPathOps.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/TargetFolders.cpp

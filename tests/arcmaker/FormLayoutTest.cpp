@@ -13,7 +13,7 @@
 
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 namespace vaz {
 namespace {

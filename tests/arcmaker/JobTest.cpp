@@ -15,7 +15,7 @@
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
 #include "arcmaker/OutputFolder.h"
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 namespace vaz {
 namespace {

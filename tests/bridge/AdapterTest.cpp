@@ -2,11 +2,11 @@
 // that a missing target is an error code, not a crash.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipInStream.h"
-#include "engine/bridge/SevenzipOutStream.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/PropIds.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include "SevenzipInStream.h"
+#include "SevenzipOutStream.h"
+#include "ComPtr.h"
+#include "PropIds.h"
 
 namespace vaz::test {
 namespace {

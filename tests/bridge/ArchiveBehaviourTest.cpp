@@ -2,12 +2,14 @@
 // guards, temporary names, selections, and what a writer does to a file already there.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/FormatSignature.h"
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/Errors.h"
-#include "sevenzip/Library.h"
+#include "FormatSignature.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/Errors.h>
+#include "Library.h"
+#include "Interfaces.h"
+#include "SevenzipHandler.h"
 
 namespace vaz::test {
 namespace {
@@ -18,9 +20,9 @@ TEST_F(BridgeTest, CompressReusesItsHandlerAndCutsAnOlderLongerFile) {
   auto archive = Open<TVazZipCompressArchive>(Path("old.zip"));
   archive->AddFile("a.txt", Path("a.txt"));
   archive->Compress();
-  IOutArchive* first = archive->OutArchive().Get();
+  IOutArchive* first = SevenzipOutArchive(*archive).Get();
   archive->Compress();
-  EXPECT_EQ(archive->OutArchive().Get(), first);
+  EXPECT_EQ(SevenzipOutArchive(*archive).Get(), first);
   archive.reset();
   EXPECT_LT(std::filesystem::file_size(Path("old.zip")), 5000u);
   const TCommandResult tested = Peer("t old.zip");

@@ -1,10 +1,10 @@
 // Input that is not an archive of the format: each ends in the engine's error, never a crash.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/Errors.h"
-#include "platform/Errors.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz::test {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "Command.h"
 #include "TempFolder.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/ArchiveClass.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/ArchiveClass.h>
 
 namespace vaz::test {
 

@@ -2,16 +2,16 @@
 // index the archive does not hold is refused, never followed.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipExtractCallback.h"
-#include "engine/bridge/SevenzipOpenCallback.h"
-#include "engine/bridge/SevenzipUpdateCallback.h"
-#include "platform/Utf.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Library.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include "SevenzipExtractCallback.h"
+#include "SevenzipOpenCallback.h"
+#include "SevenzipUpdateCallback.h"
+#include "Utf.h"
+#include "ComPtr.h"
+#include "Library.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz::test {
 namespace {

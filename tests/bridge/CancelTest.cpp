@@ -2,9 +2,10 @@
 // E_ABORT, and nothing half-written stays behind.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "platform/Errors.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "Types.h"
 
 namespace vaz::test {
 namespace {

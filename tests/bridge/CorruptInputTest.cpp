@@ -20,10 +20,11 @@
 #include <type_traits>
 
 #include "BridgeTestSupport.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/Errors.h"
-#include "platform/Errors.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Errors.h>
+#include "Interfaces.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

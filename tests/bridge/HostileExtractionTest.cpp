@@ -10,9 +10,9 @@
 
 #include "BridgeTestSupport.h"
 #include "HostileExtraction.h"
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/Errors.h"
-#include "engine/model/FormatRegistry.h"
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/formats/FormatRegistry.h>
 
 namespace vaz::test {
 namespace {

@@ -3,9 +3,9 @@
 // storing an empty item as if all went well.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz::test {
 namespace {

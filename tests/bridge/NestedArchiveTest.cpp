@@ -3,9 +3,9 @@
 // handler does not.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz::test {
 namespace {

@@ -2,9 +2,9 @@
 // wrong one on extraction is an error that leaves no extracted file.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz::test {
 namespace {

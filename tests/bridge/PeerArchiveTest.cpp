@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/bridge/SevenzipDecompressArchive.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
 
 namespace vaz::test {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "engine/bridge/ItemPropertyReaders.h"
-#include "engine/bridge/ResultCheck.h"
-#include "engine/model/Errors.h"
-#include "platform/Errors.h"
+#include "ItemPropertyReaders.h"
+#include "ResultCheck.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 namespace {

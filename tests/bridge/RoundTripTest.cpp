@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "platform/FileAttributes.h"
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include "FileAttributes.h"
 
 namespace vaz::test {
 namespace {

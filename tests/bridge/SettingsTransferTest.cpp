@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
-#include "engine/bridge/SettingsTransfer.h"
-#include "engine/bridge/SevenzipCompressArchive.h"
-#include "engine/bridge/SevenzipHandler.h"
-#include "engine/formats/OptionInterfaces.h"
-#include "platform/Errors.h"
+#include "SettingsTransfer.h"
+#include <vazarchive/bridge/SevenzipCompressArchive.h>
+#include "SevenzipHandler.h"
+#include <vazarchive/formats/OptionInterfaces.h>
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 namespace {
@@ -129,7 +129,7 @@ TEST(SettingsTransfer, WritingSendsEveryOfferedSettingInOrder) {
                                                  Text(L"TM", "ON"),   Text(L"S", "4294967295B")};
   EXPECT_EQ(CollectCompressionSettings(*archive, false, true), expected);
   // The library's 7z writer takes them all.
-  EXPECT_NO_THROW(TransferCompressionSettings(*archive, archive->OutArchive().Get()));
+  EXPECT_NO_THROW(TransferCompressionSettings(*archive, SevenzipOutArchive(*archive).Get()));
 }
 
 TEST(SettingsTransfer, DictionaryOnlyForMethodsThatHaveOne) {

@@ -1,8 +1,8 @@
 // Volume splitting over memory volumes: where bytes land, how seeks cross volume borders,
 // and what the size of the whole row is.
-#include "engine/bridge/SplitStream.h"
+#include "SplitStream.h"
 
-#include "platform/Errors.h"
+#include <vazarchive/platform/Errors.h>
 
 #include <gtest/gtest.h>
 

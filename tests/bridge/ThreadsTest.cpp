@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
 namespace vaz::test {
 namespace {

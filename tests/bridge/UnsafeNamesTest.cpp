@@ -10,9 +10,9 @@
 #include "BridgeTestSupport.h"
 #include "NamedEntriesScript.h"
 
-#include "engine/bridge/SevenzipDecompressArchive.h"
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/model/ExtractionState.h"
+#include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/model/ExtractionState.h>
 
 namespace vaz {
 // Shown as their number rather than as a character.

@@ -3,8 +3,9 @@
 // byte for byte as it was, with no temporary file beside it.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "platform/Errors.h"
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include "Types.h"
 
 namespace vaz::test {
 namespace {

@@ -2,7 +2,7 @@
 // reads it back.
 #include "BridgeTestSupport.h"
 
-#include "engine/bridge/SevenzipUpdateArchive.h"
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
 namespace vaz::test {
 namespace {

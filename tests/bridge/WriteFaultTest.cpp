@@ -10,10 +10,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "engine/bridge/SevenzipUpdateArchive.h"
-#include "engine/formats/FormatArchive.h"
-#include "platform/Errors.h"
-#include "platform/Stream.h"
+#include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/formats/FormatArchive.h>
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestArchives.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "TempFolder.h"
 #include "TestArchives.h"
-#include "engine/model/Errors.h"
-#include "platform/FileTime.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/FileTime.h>
 
 namespace vaz {
 namespace {

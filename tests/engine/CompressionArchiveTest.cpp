@@ -2,7 +2,7 @@
 
 #include "TempFolder.h"
 #include "TestArchives.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "TempFolder.h"
 #include "TestArchives.h"
-#include "engine/model/Errors.h"
-#include "platform/FileAttributes.h"
+#include <vazarchive/model/Errors.h>
+#include "FileAttributes.h"
 
 namespace vaz {
 namespace {

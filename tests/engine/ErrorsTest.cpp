@@ -5,9 +5,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/model/Errors.h"
-#include "engine/model/SafeCall.h"
-#include "platform/Stream.h"
+#include <vazarchive/model/Errors.h>
+#include "SafeCall.h"
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 namespace {

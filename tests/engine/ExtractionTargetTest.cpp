@@ -8,10 +8,10 @@
 
 #include "TempFolder.h"
 #include "TestArchives.h"
-#include "engine/model/ExtractionState.h"
-#include "engine/model/TargetFolders.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
+#include <vazarchive/model/ExtractionState.h>
+#include "TargetFolders.h"
+#include "FileAttributes.h"
+#include "FileUtils.h"
 
 namespace vaz {
 // Shown as their number rather than as a character.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestArchives.h"
-#include "engine/model/FormatRegistry.h"
+#include <vazarchive/formats/FormatRegistry.h>
 
 namespace vaz {
 namespace {

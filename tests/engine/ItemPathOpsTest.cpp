@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "engine/model/ItemPathOps.h"
-#include "platform/Errors.h"
+#include "ItemPathOps.h"
+#include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 namespace {

@@ -3,8 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/model/SafecallObject.h"
-#include "sevenzip/ComPtr.h"
+#include "SafecallObject.h"
+#include "ComPtr.h"
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // Small archive classes of the tests' own, one per branch, since the real formats live
 // elsewhere. They open the busy flags to the tests and give each class a mask of its own.
-#include "engine/model/ConcreteItems.h"
-#include "engine/model/DecompressArchive.h"
-#include "engine/model/OutOfPlaceUpdateArchive.h"
+#include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/DecompressArchive.h>
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
 namespace vaz::test {
 

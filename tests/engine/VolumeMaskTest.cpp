@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/model/Errors.h"
-#include "engine/model/VolumeMask.h"
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/model/VolumeMask.h>
 
 namespace vaz {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FormatTestSupport.h"
-#include "engine/formats/FormatCatalogue.h"
+#include <vazarchive/formats/FormatCatalogue.h>
 
 namespace vaz::formats_test {
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/VazCompression.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
-#include "sevenzip/Library.h"
+#include <vazarchive/VazCompression.h>
+#include "ComPtr.h"
+#include "Interfaces.h"
+#include "Library.h"
+#include "FormatTable.h"
 
 namespace vaz {
 namespace {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/bridge/ArchiveDetection.h"
-#include "engine/bridge/LibraryHandlers.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/formats/LibraryFormats.h"
+#include <vazarchive/formats/ArchiveDetection.h>
+#include "FormatTable.h"
+#include "LibraryHandlers.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/LibraryFormats.h>
 
 namespace vaz {
 namespace {

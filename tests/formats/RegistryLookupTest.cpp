@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/FormatCatalogue.h"
-#include "platform/WildCard.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include "WildCard.h"
+#include "FormatTable.h"
 
 namespace vaz {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/formats/OptionInterfaces.h"
-#include "engine/model/CompressionArchive.h"
+#include <vazarchive/formats/OptionInterfaces.h>
+#include <vazarchive/model/CompressionArchive.h>
 
 namespace vaz::formats_test {
 

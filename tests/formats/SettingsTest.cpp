@@ -9,8 +9,8 @@
 
 #include "FormatTestSupport.h"
 #include "SettingsSnapshot.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

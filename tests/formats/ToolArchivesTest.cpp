@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "FormatTestSupport.h"
-#include "engine/bridge/ArchiveDetection.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/formats/LibraryFormats.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/formats/ArchiveDetection.h>
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/LibraryFormats.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "ArchiveBuilder.h"
 #include "FormatTestSupport.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/model/Errors.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/model/Errors.h>
 
 namespace vaz {
 namespace {

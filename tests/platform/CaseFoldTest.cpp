@@ -1,4 +1,4 @@
-#include "platform/CaseFold.h"
+#include <vazarchive/platform/CaseFold.h>
 
 #include <gtest/gtest.h>
 

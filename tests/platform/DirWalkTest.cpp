@@ -1,6 +1,6 @@
-#include "platform/DirWalk.h"
-#include "platform/FileAttributes.h"
-#include "platform/FileUtils.h"
+#include "DirWalk.h"
+#include "FileAttributes.h"
+#include "FileUtils.h"
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

@@ -1,4 +1,4 @@
-#include "platform/FileAttributes.h"
+#include "FileAttributes.h"
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

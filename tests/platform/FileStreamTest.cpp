@@ -1,6 +1,6 @@
-#include "platform/Errors.h"
-#include "platform/FileUtils.h"
-#include "platform/Stream.h"
+#include <vazarchive/platform/Errors.h>
+#include "FileUtils.h"
+#include <vazarchive/platform/Stream.h>
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

@@ -1,4 +1,4 @@
-#include "platform/FileTime.h"
+#include <vazarchive/platform/FileTime.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
-#include "platform/Stream.h"
+#include <vazarchive/platform/Errors.h>
+#include <vazarchive/platform/Stream.h>
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

@@ -1,4 +1,4 @@
-#include "platform/FileUtils.h"
+#include "FileUtils.h"
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

@@ -1,4 +1,4 @@
-#include "platform/WildCard.h"
+#include "WildCard.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "LoadedLibrary.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
+#include "ComPtr.h"
+#include "Interfaces.h"
 
 namespace vaz {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "LoadedLibrary.h"
-#include "sevenzip/ComPtr.h"
-#include "sevenzip/Interfaces.h"
-#include "sevenzip/PropIds.h"
-#include "sevenzip/Values.h"
+#include "ComPtr.h"
+#include "Interfaces.h"
+#include "PropIds.h"
+#include "Values.h"
 
 namespace vaz {
 namespace {

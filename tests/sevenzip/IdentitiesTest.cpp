@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/Guid.h"
-#include "sevenzip/Interfaces.h"
-#include "sevenzip/Types.h"
+#include <vazarchive/platform/Guid.h>
+#include "Interfaces.h"
+#include "Types.h"
 
 namespace vaz {
 namespace {

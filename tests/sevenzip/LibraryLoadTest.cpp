@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "sevenzip/Library.h"
-#include "sevenzip/PropIds.h"
+#include "Library.h"
+#include "PropIds.h"
 
 namespace vaz {
 namespace {

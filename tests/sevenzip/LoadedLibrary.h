@@ -2,7 +2,7 @@
 // Tests that talk to the real module start from a loaded library.
 #include <gtest/gtest.h>
 
-#include "sevenzip/Library.h"
+#include "Library.h"
 
 namespace vaz {
 

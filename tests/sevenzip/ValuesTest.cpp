@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LoadedLibrary.h"
-#include "platform/Utf.h"
-#include "sevenzip/Values.h"
+#include "Utf.h"
+#include "Values.h"
 
 namespace vaz {
 namespace {

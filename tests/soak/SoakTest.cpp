@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "platform/Stream.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/platform/Stream.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VAZ_SOAK_ASAN 1

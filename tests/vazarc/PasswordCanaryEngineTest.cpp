@@ -7,10 +7,10 @@
 
 #include "PasswordCanary.h"
 #include "TempFolder.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/formats/OptionInterfaces.h"
-#include "engine/model/Errors.h"
-#include "platform/Stream.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/OptionInterfaces.h>
+#include <vazarchive/model/Errors.h>
+#include <vazarchive/platform/Stream.h>
 
 namespace vaz::test {
 namespace {

@@ -19,11 +19,11 @@
 #include <string_view>
 
 #include "TempFolder.h"
-#include "engine/formats/FormatCatalogue.h"
-#include "engine/formats/OptionInterfaces.h"
-#include "platform/Secret.h"
-#include "sevenzip/Library.h"
-#include "sevenzip/Values.h"
+#include <vazarchive/formats/FormatCatalogue.h>
+#include <vazarchive/formats/OptionInterfaces.h>
+#include <vazarchive/platform/Secret.h>
+#include "Library.h"
+#include "Values.h"
 #include "vazarc/Password.h"
 
 namespace {

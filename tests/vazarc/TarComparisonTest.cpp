@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Command.h"
-#include "platform/FileAttributes.h"
+#include "FileAttributes.h"
 #include "VazarcHarness.h"
 
 namespace vaz::test {

@@ -1,0 +1,43 @@
+#pragma once
+// Setting a compression level also picks the number of passes, the dictionary size and the
+// algorithm that suit it. Each rule is a scale of level steps; a coupling names the scale for
+// each of the three derived settings, or none when the level leaves that setting alone.
+#include <cstdint>
+#include <span>
+
+#include <vazarchive/formats/OptionInterfaces.h>
+
+namespace vaz {
+
+// A scale is read from the top: the first step whose FromLevel the level reaches gives the value.
+struct TVazLevelStep {
+  uint32_t FromLevel;
+  uint32_t Value;
+};
+using TVazLevelScale = std::span<const TVazLevelStep>;
+
+struct TVazLevelCoupling {
+  TVazLevelScale Passes;
+  TVazLevelScale Dictionary;
+  TVazLevelScale Algorithm;
+};
+
+inline constexpr uint32_t MaxCompressionLevel = 9;
+inline constexpr uint32_t MinCompressionLevel = 0;
+
+// The three settings a level may derive; a null pointer marks a setting the format lacks.
+struct TVazLevelTargets {
+  uint32_t* Passes = nullptr;
+  uint32_t* Dictionary = nullptr;
+  uint32_t* Algorithm = nullptr;
+};
+
+void ApplyLevelCoupling(const TVazLevelCoupling& coupling, uint32_t level, const TVazLevelTargets& targets);
+
+// Zip follows the method set at the time of the call.
+TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod method);
+TVazLevelCoupling BZip2LevelCoupling();
+TVazLevelCoupling SevenZipLevelCoupling();
+TVazLevelCoupling GZipLevelCoupling();
+
+}  // namespace vaz

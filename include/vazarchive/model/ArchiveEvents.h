@@ -1,0 +1,46 @@
+#pragma once
+// The events an archive raises; Sender is the archive (may be nullptr). In-out parameters are
+// references that the handler may change. Streams travel with an ownership flag.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <vazarchive/platform/Stream.h>
+
+namespace vaz {
+
+class TVazCompressionArchive;
+
+// False refuses to give a password.
+using TVazCompressionGetPasswordEvent = std::function<bool(TVazCompressionArchive* Sender, std::string& Password)>;
+using TVazCompressionProgressEvent =
+    std::function<void(TVazCompressionArchive* Sender, int64_t Value, int64_t MaxValue)>;
+using TVazCompressionRatioEvent = std::function<void(TVazCompressionArchive* Sender, int64_t InSize, int64_t OutSize)>;
+using TVazCompressionVolumeEvent = std::function<void(TVazCompressionArchive* Sender, int32_t Index,
+                                                      std::string& AFileName, TStream*& AStream, bool& AOwnsStream)>;
+using TVazCompressionVolumeMaxSizeEvent =
+    std::function<void(TVazCompressionArchive* Sender, int32_t Index, int64_t& AVolumeMaxSize)>;
+// False skips the item.
+using TVazCompressionExtractEvent = std::function<bool(TVazCompressionArchive* Sender, int32_t Index,
+                                                       std::string& FileName, TStream*& Stream, bool& AOwnsStream)>;
+// What an extraction finds at an item's target when something is there already.
+enum TVazExistingTarget : uint8_t {
+  etFile,     // a regular file
+  etLink,     // a symbolic link (never followed: a replacement takes the link's place)
+  etSpecial,  // a FIFO, socket or device (never opened)
+};
+// What becomes of it: replaced by the new file as a whole (the old one is never written into),
+// kept (the item is skipped), or kept with the new file placed under NewName instead, a name
+// in the same folder that must be free (the handler fills it in).
+enum TVazExistingTargetAction : uint8_t { eaReplace, eaSkip, eaRenameNew };
+// Asked once per file item whose target exists; FileName is the target. Without a handler
+// files and links are replaced and special files kept (the item is refused, erSpecialFile).
+using TVazExistingTargetEvent =
+    std::function<TVazExistingTargetAction(TVazCompressionArchive* Sender, int32_t Index, const std::string& FileName,
+                                           TVazExistingTarget Existing, std::string& NewName)>;
+// True when the handler has replaced the volume itself.
+using TVazCompressionReplaceEvent =
+    std::function<bool(TVazCompressionArchive* Sender, const std::string& SrcFileName, const std::string& DestFileName,
+                       TStream*& SrcStream, TStream*& DestStream, bool& OwnsSrcStream, bool& OwnsDestStream)>;
+
+}  // namespace vaz

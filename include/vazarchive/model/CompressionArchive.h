@@ -1,0 +1,198 @@
+#pragma once
+// The root of every archive class: items, volumes, the events through which the user
+// supplies passwords and volumes and hears of progress, and the cancellation flag.
+//
+// Archives are made only through class references (ArchiveClass.h). The archive is not
+// reference-counted: whoever creates it frees it, and nothing obtained from it
+// (QueryOptionInterface) may outlive it.
+//
+// The library writes FProgressMax and FCurrentItemIndex from its worker threads and reads the
+// cancellation flag there, hence the atomics; everything else belongs to the one operation
+// that runs at a time.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/model/ArchiveEvents.h>
+#include <vazarchive/model/CompressionItem.h>
+#include <vazarchive/model/Volume.h>
+#include <vazarchive/model/VolumeMask.h>
+#include <vazarchive/platform/Secret.h>
+
+namespace vaz {
+
+// One of the two stream slots of a volume: the volume's own, or its temporary copy's.
+struct TVazVolumeSide {
+  TStream* TVazCompressionVolume::*Stream;
+  bool TVazCompressionVolume::*Owns;
+  std::string TVazCompressionVolume::*Name;
+  static const TVazVolumeSide Main;
+  static const TVazVolumeSide Tmp;
+};
+
+class TVazCompressionArchive {
+ public:
+  virtual ~TVazCompressionArchive();
+  TVazCompressionArchive(const TVazCompressionArchive&) = delete;
+  TVazCompressionArchive& operator=(const TVazCompressionArchive&) = delete;
+
+  static const TVazArchiveClassInfo& StaticClassInfo();
+  // The descriptor of the instance's own class.
+  virtual const TVazArchiveClassInfo& ClassInfo() const { return StaticClassInfo(); }
+  bool InheritsFrom(const TVazArchiveClassInfo& Ancestor) const { return ClassInfo().InheritsFrom(Ancestor); }
+  // The archive as one of the three kinds, nullptr when it is of another: what a dynamic_cast
+  // answers, at the price of a call. Items convert their archive on every property write.
+  virtual TVazCompressArchive* AsCompressArchive() { return nullptr; }
+  virtual TVazDecompressArchive* AsDecompressArchive() { return nullptr; }
+  virtual TVazUpdateArchive* AsUpdateArchive() { return nullptr; }
+
+  // Called last by both constructors; format classes set their default settings here.
+  virtual void InitializeDefaults();
+  // Here EAbstractError; the concrete classes answer their item class.
+  virtual TVazCompressionItemClass ItemClassType() const;
+  virtual bool SupportsNestedArchive();
+  virtual TVazStreamAccess VolumeAccess() const { return ClassInfo().VolumeAccess; }
+  virtual TVazStreamAccess ItemAccess() const { return ClassInfo().ItemAccess; }
+  // The option interface of that IID, or nullptr; format classes answer theirs.
+  virtual void* QueryOptionInterface(const TGUID& IID);
+
+  virtual int32_t AddVolume(const std::string& VolumeFileName, int64_t AVolumeMaxSize);
+  virtual int32_t AddVolume(const std::string& VolumeFileName, const std::string& TmpVolumeFileName,
+                            int64_t AVolumeMaxSize);
+  virtual int32_t AddVolume(TStream* VolumeStream, int64_t AVolumeMaxSize, bool AOwnsStream);
+  virtual int32_t AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t AVolumeMaxSize,
+                            bool AOwnsStream, bool AOwnsTmpStream);
+
+  void ClearItems();
+  void ClearVolumes();
+  void ClearOperationSuccess();
+  // "Unsupported method", "Data error", "CRC error" or "Unknown error" for the first failed item.
+  void CheckOperationSuccess() const;
+  void SelectAll();
+  void UnselectAll();
+
+  int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
+  // EListError outside 0..ItemCount()-1.
+  TVazCompressionItem& Items(int32_t Index) const;
+  int32_t VolumeCount() const { return static_cast<int32_t>(FVolumes.size()); }
+  // EListError outside 0..VolumeCount()-1.
+  TVazCompressionVolume& Volumes(int32_t Index) const;
+  int64_t VolumeMaxSize() const { return FVolumeMaxSize; }
+  const std::string& VolumeFileNameMask() const { return FVolumeFileNameMask.Text(); }
+  int32_t VolumeIndexOffset() const { return FVolumeIndexOffset; }
+  void SetVolumeIndexOffset(int32_t Value) { FVolumeIndexOffset = Value; }
+  int32_t CurrentItemIndex() const { return FCurrentItemIndex.load(); }
+  void SetCurrentItemIndex(int32_t Value) { FCurrentItemIndex.store(Value); }
+  int64_t ProgressMax() const { return FProgressMax.load(); }
+  void SetProgressMax(int64_t Value) { FProgressMax.store(Value); }
+  const std::string& Password() const { return FPassword.Text(); }
+  // The old password is wiped, and so is what the move leaves in Value.
+  void SetPassword(std::string Value) { FPassword.Assign(Value); }
+  bool CancelCurrentOperation() const { return FCancelCurrentOperation.load(); }
+  void SetCancelCurrentOperation(bool Value) { FCancelCurrentOperation.store(Value); }
+
+  // What the library found wrong with the archive as a whole when it last opened it, and in
+  // the extractions since, in its own words ("Unexpected end of archive"). Errors also raise
+  // EVazCompressionDamaged from the listing or extraction; warnings ("There are data after
+  // the end of archive") are only kept here.
+  const std::vector<std::string>& ArchiveErrors() const { return FArchiveErrors; }
+  const std::vector<std::string>& ArchiveWarnings() const { return FArchiveWarnings; }
+  // The errors in one line, "; " between them; empty when there are none.
+  std::string ArchiveErrorText() const;
+
+  const TVazCompressionGetPasswordEvent& OnOpenPassword() const { return FOnOpenPassword; }
+  void SetOnOpenPassword(TVazCompressionGetPasswordEvent Value) { FOnOpenPassword = std::move(Value); }
+  const TVazCompressionProgressEvent& OnProgress() const { return FOnProgress; }
+  void SetOnProgress(TVazCompressionProgressEvent Value) { FOnProgress = std::move(Value); }
+  const TVazCompressionRatioEvent& OnRatio() const { return FOnRatio; }
+  void SetOnRatio(TVazCompressionRatioEvent Value) { FOnRatio = std::move(Value); }
+  const TVazCompressionVolumeEvent& OnVolume() const { return FOnVolume; }
+  void SetOnVolume(TVazCompressionVolumeEvent Value) { FOnVolume = std::move(Value); }
+  const TVazCompressionVolumeMaxSizeEvent& OnVolumeMaxSize() const { return FOnVolumeMaxSize; }
+  void SetOnVolumeMaxSize(TVazCompressionVolumeMaxSizeEvent Value) { FOnVolumeMaxSize = std::move(Value); }
+
+  // --- for the bridge (volume-splitting stream, callbacks) ---
+  // OpenAccessStream with the class's VolumeAccess.
+  std::unique_ptr<TStream> OpenVolumeStream(const std::string& FileName);
+  // The stream of volume Index (made on demand from the mask or OnVolume), nullptr for none.
+  // The stream stays with the volume.
+  TStream* ProvideVolumeStream(int32_t Index);
+  int64_t ProvideVolumeMaxSize(int32_t Index);
+  bool QueryOpenPassword();
+  // Both answer false when the operation is to be cancelled.
+  bool NotifyProgress(int64_t Value, int64_t MaxValue);
+  bool NotifyRatio(int64_t InSize, int64_t OutSize);
+  // NewBase + the path from OldBase to Path, canonical.
+  static std::string RebasePath(const std::string& Path, const std::string& OldBase, const std::string& NewBase);
+  // The mask name of volume Index; empty without a mask.
+  std::string VolumeMaskName(int32_t Index) const;
+  // Replace (at an opening) or add to (after an extraction) what is known to be wrong; a text
+  // is kept once.
+  void SetArchiveDamage(std::vector<std::string> Errors, std::vector<std::string> Warnings);
+  void AddArchiveDamage(const std::vector<std::string>& Errors, const std::vector<std::string>& Warnings);
+  // Raises EVazCompressionDamaged with the errors, when there are any.
+  void CheckArchiveDamage() const;
+  // Makes an item of ItemClassType for this archive (not yet in the list).
+  std::unique_ptr<TVazCompressionItem> CreateItem();
+
+ protected:
+  TVazCompressionArchive();
+  // The two constructors' virtual steps, run by the class factory after construction.
+  void ConstructOnStream(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume);
+  void ConstructOnFile(const std::string& VolumeFileName, int64_t AVolumeMaxSize, bool VolumeMask);
+  template <class T>
+  friend struct TVazArchiveFactory;
+
+  // Item list changes for the derived classes; the list owns its items.
+  int32_t AppendToItemList(std::unique_ptr<TVazCompressionItem> Item);
+  void DeleteFromItemList(int32_t Index);
+  // Told of every item about to leave the list, so that nothing keeps referring to it.
+  virtual void ForgetItem(const TVazCompressionItem& Item) {}
+  int32_t IndexOfItem(const TVazCompressionItem* Item) const;
+  // Appends entries up to Count volumes, each without streams, named after its own number,
+  // with the archive's size limit.
+  void AppendMissingVolumes(int32_t Count);
+  // The volume stream, or its temporary copy's, of Index: the current one rewound, else taken
+  // from the volume or made from FileName (the name for a new volume) and the handler, opened
+  // by Open when none was given; a new volume is appended only when there is a stream. Open
+  // may settle on another name (a temporary one taken meanwhile), which the volume keeps.
+  // Whether the volume files the archive opens on their names are written under a fresh
+  // temporary name beside them instead (TmpFileName), to be moved over them when complete;
+  // only for names that are free or hold a plain file.
+  virtual bool WritesVolumesBeside() const { return false; }
+  using TVazSideOpener = std::function<std::unique_ptr<TStream>(std::string& FileName)>;
+  TStream* ProvideSideStream(int32_t Index, int32_t& SideIndex, const TVazVolumeSide& Side,
+                             const TVazCompressionVolumeEvent& Event, std::string FileName,
+                             const TVazSideOpener& Open,
+                             const std::function<std::string(const TVazCompressionVolume&)>& ExistingName);
+
+  TVazCompressionGetPasswordEvent FOnOpenPassword;
+  TVazCompressionProgressEvent FOnProgress;
+  TVazCompressionRatioEvent FOnRatio;
+  TVazCompressionVolumeEvent FOnVolume;
+  TVazCompressionVolumeMaxSizeEvent FOnVolumeMaxSize;
+  TSecret FPassword;  // wiped when replaced and when the archive goes
+  int32_t FVolumeIndex = -1;
+  int32_t FVolumeIndexOffset = 1;
+  int64_t FVolumeMaxSize = 0;
+  TVazVolumeMask FVolumeFileNameMask;
+  std::atomic<int64_t> FProgressMax{0};
+  std::atomic<bool> FCancelCurrentOperation{false};
+  std::atomic<int32_t> FCurrentItemIndex{0};
+  std::vector<std::unique_ptr<TVazCompressionVolume>> FVolumes;
+  std::vector<std::unique_ptr<TVazCompressionItem>> FItems;
+  std::vector<std::string> FArchiveErrors;
+  std::vector<std::string> FArchiveWarnings;
+};
+
+// The option interface I of an archive, or nullptr.
+template <class I>
+I* Supports(TVazCompressionArchive& Archive) {
+  return static_cast<I*>(Archive.QueryOptionInterface(I::IID));
+}
+
+}  // namespace vaz

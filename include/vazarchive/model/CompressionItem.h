@@ -1,0 +1,240 @@
+#pragma once
+// One entry of an archive: a file or directory to be written, one listed from an archive, or
+// one of an archive being updated. Every item carries the same twenty properties; the two
+// property sets say which hold a value and which were changed since the item was read.
+//
+// Getters and setters run the item's guards (CheckReadAccess / CheckWriteAccess) first; a
+// refused write leaves the field and both sets unchanged. The texts most entries leave empty
+// (comment, host file system, owner, group, link target, packed extension) live in a block of
+// their own that is allocated only when one of them gets a value: a listing holds one item per
+// entry, and six empty strings inline would cost every item about 200 bytes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <string>
+
+#include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/platform/FileTime.h>
+#include <vazarchive/platform/Stream.h>
+
+namespace vaz {
+
+class TVazCompressionArchive;
+struct TVazExtractedFile;
+
+inline constexpr uint32_t kVazNoPackedIndex = 0xFFFFFFFFu;
+
+// Why an extraction gave an item no target of its own below the destination folder.
+enum TVazExtractionRefusal : uint8_t {
+  erNone,
+  erLeadsOutside,      // the name starts with '/' or leads out with '..'
+  erControlCharacter,  // a byte 0x00-0x1F or 0x7F in the name
+  erNoFileName,        // a file whose name ends in a folder ("a/", ".", "a/..")
+  erLinkLeadsOutside,  // a symbolic link already on disk would take the target out of the folder
+  erNameTooLong,       // a component longer than NAME_MAX, or a target of PATH_MAX or more
+  erClash,             // a file where a folder is needed, or a folder where the file goes
+  erIsTheArchive,      // the target is a file of the archive being read
+  erSpecialFile,       // a FIFO, socket or device is at the target and was not to be replaced
+  erSystemError,       // the system refused (ExtractionError holds its errno)
+  erSpecialEntry,      // the entry is a device, FIFO or socket, which an extraction does not make
+};
+inline constexpr char kVazHostOS[] = "Unix";
+
+class TVazCompressionItem {
+ public:
+  explicit TVazCompressionItem(TVazCompressionArchive* AArchive);
+  virtual ~TVazCompressionItem();
+  TVazCompressionItem(const TVazCompressionItem&) = delete;
+  TVazCompressionItem& operator=(const TVazCompressionItem&) = delete;
+
+  // Guards: raise to refuse.
+  virtual void CheckReadAccess(TVazCompressionItemProperty Property) const = 0;
+  virtual void CheckWriteAccess(TVazCompressionItemProperty Property) = 0;
+  // Asks the owning archive for the extraction target of item Index; false here.
+  virtual bool PrepareExtraction(int32_t Index);
+  // The name of the archive that this item of a one-item container stands for
+  // ("data.tar" inside "data.tar.gz"); "Property is not available" when none can be made.
+  virtual std::string NestedArchiveName() const;
+  // A new stream over the archive nested in this item, owned by the caller; here
+  // "Nested archive is not supported".
+  virtual std::unique_ptr<TStream> NestedArchiveStream();
+
+  // Frees the stream when the item owns it or opened it itself on its own file. (A stream
+  // handed in, by SetStream or an extraction handler, follows OwnsStream alone, also when the
+  // item has a file name.)
+  void ReleaseStream();
+  // Writes the stored times to FFileName (created when missing); creation time cannot be set
+  // on this platform. True when the times were set. A file the engine is extracting itself
+  // gets its mode and times on the open file and only then moves to its name; when that
+  // fails the item's outcome becomes osWriteError and whatever was at the name stays.
+  bool ApplyFileTimes();
+  // Deletes FFileName if it exists; true when it was deleted. A file the engine is
+  // extracting itself is still under its temporary name: that is removed, the target is left
+  // as it was.
+  bool RemoveExtractedFile();
+  // Called when an extraction is over: forgets a target the engine worked out itself below
+  // that extraction's destination, so that the next extraction works out its own. A target
+  // set before the extraction, or one the extraction handler chose, stays.
+  void EndExtraction();
+
+  uint32_t Attributes() const;
+  void SetAttributes(uint32_t Value);
+  std::string Comment() const;
+  void SetComment(std::string Value);
+  uint32_t CRC() const;
+  void SetCRC(uint32_t Value);
+  TFileTime CreationTime() const;
+  void SetCreationTime(TFileTime Value);
+  bool Directory() const;
+  void SetDirectory(bool Value);
+  bool Encrypted() const;
+  void SetEncrypted(bool Value);
+  int64_t FileSize() const;
+  void SetFileSize(int64_t Value);
+  std::string Group() const;
+  void SetGroup(std::string Value);
+  std::string HostOS() const;
+  void SetHostOS(std::string Value);
+  std::string HostFS() const;
+  void SetHostFS(std::string Value);
+  TVazCompressionItemKind Kind() const;
+  TFileTime LastAccessTime() const;
+  void SetLastAccessTime(TFileTime Value);
+  TFileTime LastWriteTime() const;
+  void SetLastWriteTime(TFileTime Value);
+  std::string Link() const;
+  void SetLink(std::string Value);
+  // For an entry that is another name of a file stored before it (tar, cpio): that file's
+  // stored name; empty for others. Not one of the twenty properties: written with the guard
+  // of Link, and valid when not empty.
+  std::string HardLink() const;
+  void SetHardLink(std::string Value);
+  // Of an item added from a file: the owner's ids (names are User and Group), and the file's
+  // device and inode when it has several names.
+  std::optional<std::pair<uint32_t, uint32_t>> OwnerIds() const;
+  std::optional<std::pair<uint64_t, uint64_t>> FileIdentity() const;
+  std::string Method() const;
+  void SetMethod(std::string Value);
+  std::string PackedExtension() const;
+  void SetPackedExtension(std::string Value);
+  std::string PackedName() const;
+  void SetPackedName(std::string Value);
+  int64_t PackedSize() const;
+  void SetPackedSize(int64_t Value);
+  uint32_t PosixAttrib() const;
+  void SetPosixAttrib(uint32_t Value);
+  std::string User() const;
+  void SetUser(std::string Value);
+  std::string FileName() const;
+  // Also reads size, attributes, times, host and POSIX mode of the file when it can be queried.
+  void SetFileName(std::string Value);
+  // Opens the item's file with the archive's ItemAccess on first read; may stay nullptr.
+  TStream* Stream();
+  void SetStream(TStream* Value);
+  bool OwnsStream() const { return FOwnsStream; }
+  void SetOwnsStream(bool Value) { FOwnsStream = Value; }
+
+  TVazCompressionArchive* Archive() const { return FArchive; }
+  TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
+  // Why the last extraction that reached this item gave it no target; erNone when it got one
+  // (or a name or stream was set beforehand). It stays after the extraction, for reports.
+  TVazExtractionRefusal ExtractionRefusal() const { return FExtractionRefusal; }
+  // The errno behind erSystemError, erClash or osWriteError; 0 otherwise.
+  int ExtractionError() const { return FExtractionError; }
+  void SetOperationSuccess(TVazCompressionOperationSuccess Value) { FOperationSuccess = Value; }
+  TVazCompressionItemProperties ValidProperties() const { return FValidProperties; }
+  TVazCompressionItemProperties ModifiedProperties() const { return FModifiedProperties; }
+  void SetModifiedProperties(TVazCompressionItemProperties Value) { FModifiedProperties = Value; }
+  uint32_t PackedIndex() const { return FPackedIndex; }
+  bool Selected() const { return FSelected; }
+  void SetSelected(bool Value) { FSelected = Value; }
+
+  // For the item loader that fills an item from a listed archive: it numbers the entry and
+  // starts from an empty set of valid properties.
+  void SetPackedIndex(uint32_t Value) { FPackedIndex = Value; }
+  void ClearValidProperties() { FValidProperties = {}; }
+
+ protected:
+  void MarkProperty(TVazCompressionItemProperty Property);
+  void UnmarkProperty(TVazCompressionItemProperty Property);
+  template <class T, class V>
+  void SetGuarded(TVazCompressionItemProperty Property, T& Field, V&& Value) {
+    CheckWriteAccess(Property);
+    Field = std::forward<V>(Value);
+    MarkProperty(Property);
+  }
+  // Lets archive kind A choose the extraction target, writing the three fields directly; a
+  // stream it puts in place of one the item had opened replaces that one.
+  template <class A>
+  bool PrepareExtractionBy(int32_t Index);
+  friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget) or its refusal
+  void AdoptPreparedStream(TStream* Before);
+  // Lets go of the file being extracted (removed unless it was moved to its name).
+  void DropExtractedFile();
+  template <class T>
+  const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
+    CheckReadAccess(Property);
+    return Field;
+  }
+
+  struct TRareTexts {
+    std::string Comment;
+    std::string HostFS;
+    std::string Link;
+    std::string HardLink;
+    std::string PackedExtension;
+    // Of an added file with several names, so that the others can be stored as links to it.
+    std::optional<std::pair<uint64_t, uint64_t>> Identity;
+  };
+  using TRareText = std::string TRareTexts::*;
+  // The stored text, or an empty one when the block was never allocated.
+  const std::string& RareText(TRareText Text) const;
+  // Stores Value after the write guard; an empty value allocates no block.
+  void SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value);
+
+  // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
+  // holds one item per entry.
+  TVazCompressionArchive* FArchive;
+  TStream* FStream = nullptr;
+  std::string FFileName;
+  std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
+  std::string FPackedName;
+  std::string FHostOS;
+  std::string FMethod;
+  std::string FUser;  // owner names stay inline: tar archives carry them on every entry
+  std::string FGroup;
+  std::unique_ptr<TRareTexts> FRareTexts;
+  std::unique_ptr<TVazExtractedFile> FExtracted;  // while the engine writes the item itself
+  int64_t FPackedSize = 0;
+  int64_t FFileSize = 0;
+  TFileTime FCreationTime = 0;
+  TFileTime FLastAccessTime = 0;
+  TFileTime FLastWriteTime = 0;
+  TVazCompressionItemProperties FValidProperties;
+  TVazCompressionItemProperties FModifiedProperties;
+  uint32_t FPackedIndex = kVazNoPackedIndex;
+  uint32_t FAttributes = 0;
+  uint32_t FCRC = 0;
+  uint32_t FPosixAttrib = 0;
+  int32_t FExtractionError = 0;
+  uint32_t FOwnerId = 0;
+  uint32_t FGroupId = 0;
+  bool FHasOwnerIds = false;
+  bool FOwnsStream = false;
+  bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
+  bool FSelected = false;
+  bool FEncrypted = false;
+  TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
+  TVazExtractionRefusal FExtractionRefusal = erNone;
+};
+
+// An item factory: what an archive's ItemClassType answers.
+using TVazCompressionItemClass = std::unique_ptr<TVazCompressionItem> (*)(TVazCompressionArchive* AArchive);
+
+template <class TItem>
+std::unique_ptr<TVazCompressionItem> CreateItemOf(TVazCompressionArchive* AArchive) {
+  return std::make_unique<TItem>(AArchive);
+}
+
+}  // namespace vaz
