@@ -7,6 +7,8 @@ void WriteHelp(std::ostream& out) {
 
 Commands
   a  add files and folders to an archive (created when missing; same names replaced)
+  u  as a, but only files newer than their items (or new ones) are added
+                        vazarc u backup.7z Documents
   l  list the items of an archive
   x  extract with full paths
   e  extract every file straight into the output folder, without its folders

@@ -23,7 +23,7 @@ TEST_F(TVazarcTest, CompletionOffersCommandsSwitchesAndTheArchivesItems) {
   WriteText("tree/docs/read me.txt", "r\n");
   WriteText("tree/ünï.txt", "u\n");
   ASSERT_EQ(RunProgram({"7z", "a", "../a.zip", "."}, Dir + "tree").ExitCode, 0);
-  EXPECT_EQ(Completions(Dir, "vazarc "), "a\nl\nx\ne\nt\nd\nrn\ni\n");
+  EXPECT_EQ(Completions(Dir, "vazarc "), "a\nu\nl\nx\ne\nt\nd\nrn\ni\n");
   EXPECT_EQ(Completions(Dir, "vazarc x -ao"), "-aoa\n-aos\n-aou\n-aot\n");
   EXPECT_EQ(Completions(Dir, "vazarc x a.zip "), "docs\ndocs/read me.txt\nünï.txt\n");
   EXPECT_EQ(Completions(Dir, "vazarc l -r a.zip docs/"), "docs/read me.txt\n");
