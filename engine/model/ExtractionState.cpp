@@ -230,7 +230,12 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   std::string relative;
   if (FileName.empty() && !Stream) {
     std::string name = item.PackedName();
-    if (name.empty()) name = ChangeFileExt(ExtractFileName(Archive.Volumes(0).FileName()), item.PackedExtension());
+    // The one item of a single-stream archive is named after the archive's first volume
+    // (foo-1.2.3.tgz holds foo-1.2.3.tar); without one there is no name (EListError).
+    if (name.empty()) {
+      (void)Archive.Volumes(0);
+      name = item.NestedArchiveName();
+    }
     item.FExtractionRefusal = ExtractionNameRefusal(name, item.Directory());
     if (item.FExtractionRefusal != erNone) return false;
     target = TargetBelow(FDestinationDir, name);

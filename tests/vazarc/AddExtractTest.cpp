@@ -193,5 +193,19 @@ TEST_F(TVazarcTest, NamesZippedInTheLocalCharacterSetKeepTheirLetters) {
   for (const std::string& name : names) EXPECT_EQ(ReadText("out/" + name), name + "\n") << name;
 }
 
+// The one item of a stream that keeps no name is named after the archive, less the extension
+// that says what the stream holds.
+TEST_F(TVazarcTest, TheItemOfANamelessStreamIsNamedAfterTheArchive) {
+  MakeSampleTree("tree");
+  ASSERT_EQ(RunProgram({"sh", "-c", "tar cf - tree | gzip -n > foo-1.2.3.tgz && tar cf plain.tar tree && "
+                                    "printf 'text\\n' | xz > a.b.c.txt.xz"}, Dir).ExitCode, 0);
+  for (const char* archive : {"foo-1.2.3.tgz", "a.b.c.txt.xz"}) {
+    TRunResult x = Vazarc({"x", "-oout", archive});
+    EXPECT_EQ(x.ExitCode, 0) << archive << x.Err;
+  }
+  EXPECT_EQ(ReadText("out/foo-1.2.3.tar"), ReadText("plain.tar"));
+  EXPECT_EQ(ReadText("out/a.b.c.txt"), "text\n");
+}
+
 }  // namespace
 }  // namespace vaz::test

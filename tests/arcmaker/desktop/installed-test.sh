@@ -36,7 +36,8 @@ start_from_menu() {
   echo $!
 }
 
-# has_icon WINDOW: the window offers the window list an icon of its own.
+# has_icon WINDOW: the window offers the window list an icon of its own (set soon after the
+# window appears, so waited for).
 has_icon() {
   xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('
 }
@@ -45,7 +46,7 @@ app=$(start_from_menu arcmaker)
 pids+=("$app")
 window=$(find_window 60 --name '^Form1$') || true
 [ -n "$window" ] || fail "no arcmaker window: $(cat "$work/arcmaker.log")"
-has_icon "$window" || fail "the arcmaker window has no icon"
+wait_until 30 has_icon "$window" || fail "the arcmaker window has no icon"
 activate "$window"
 press_for_dialog "$window" "${button2[@]}" Open
 dialog_answer Open "$home/report.txt"
@@ -61,7 +62,7 @@ app=$(start_from_menu blankform)
 pids+=("$app")
 window=$(find_window 60 --name '^Form1$') || true
 [ -n "$window" ] || fail "no blankform window: $(cat "$work/blankform.log")"
-has_icon "$window" || fail "the blankform window has no icon"
+wait_until 30 has_icon "$window" || fail "the blankform window has no icon"
 activate "$window"
 xdotool key alt+F4
 wait_until 30 bash -c "! kill -0 $app 2>/dev/null" || fail "blankform still runs after its window was closed"
