@@ -1,6 +1,8 @@
 #pragma once
 // The whole public engine in one include: the archive model and registry, the 7-Zip archive
 // classes and the format classes with their option interfaces.
+#include <vazarchive/Version.h>
+
 #include <vazarchive/model/ArchiveClass.h>
 #include <vazarchive/model/ArchiveEvents.h>
 #include <vazarchive/model/CompressArchive.h>
