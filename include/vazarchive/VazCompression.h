@@ -19,6 +19,7 @@
 
 #include <vazarchive/bridge/SevenzipCompressArchive.h>
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipLibrary.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 #include <vazarchive/bridge/LibraryInfo.h>
 
