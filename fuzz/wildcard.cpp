@@ -1,7 +1,9 @@
 // Name masks: matching must never fail on any bytes, and the answers must agree with what the
 // mask promises: a mask without wildcards matches its own text in any letter case, "*" matches
 // everything, a literal name matches itself, and '*' may stand for the whole name. The list
-// splitter gives back the pieces of the list.
+// splitter gives back the pieces of the list. Path masks: a match where case counts is one
+// where it does not, -r only adds matches, what lies below a match matches, and a walk is
+// never told to skip a folder that matches.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only a wildcard in the name itself can make it match a longer text.
     VAZ_FUZZ_CHECK(name.find('*') != std::string_view::npos);
   }
+
+  VAZ_FUZZ_CHECK(!MatchesMask(name, mask, TLetterCase::lcMatch) || matches);
+  const TPathMask plain = ParsePathMask(mask, false), recursive = ParsePathMask(mask, true);
+  const bool inPlace = MatchesPathMask(name, plain, TLetterCase::lcMatch);
+  VAZ_FUZZ_CHECK(!inPlace || MatchesPathMask(name, recursive, TLetterCase::lcMatch));
+  VAZ_FUZZ_CHECK(!inPlace || MatchesPathMask(std::string(name) + "/below", plain, TLetterCase::lcMatch));
+  VAZ_FUZZ_CHECK(!inPlace || MayMatchBelow(name, plain, TLetterCase::lcMatch));
+  VAZ_FUZZ_CHECK(!MatchesPathMask(name, recursive, TLetterCase::lcMatch) ||
+                 MayMatchBelow(name, recursive, TLetterCase::lcMatch));
 
   const auto parts = SplitMaskList(text.substr(0, cut), ';');
   std::string joined;

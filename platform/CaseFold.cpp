@@ -55,6 +55,18 @@ std::string MapUnits(std::string_view text, Map map) {
   return out;
 }
 
+template <typename Map>
+std::u32string UnitsOf(std::string_view text, Map map) {
+  std::u32string units;
+  units.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const TUnit unit = NextUnit(text, pos);
+    units += map(unit.Value);
+    pos += unit.Length;
+  }
+  return units;
+}
+
 }  // namespace
 
 bool IsAsciiText(std::string_view text) {
@@ -62,16 +74,12 @@ bool IsAsciiText(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::u32string FoldedCharacters(std::string_view utf8) {
-  std::u32string units;
-  units.reserve(utf8.size());
-  for (size_t pos = 0; pos < utf8.size();) {
-    const TUnit unit = NextUnit(utf8, pos);
-    units += FoldUnit(unit.Value);
-    pos += unit.Length;
-  }
-  return units;
+std::u32string FoldedCharacters(std::string_view utf8) { return UnitsOf(utf8, FoldUnit); }
+
+std::u32string TextCharacters(std::string_view utf8) {
+  return UnitsOf(utf8, [](char32_t unit) { return unit; });
 }
+
 
 std::string FoldCase(std::string_view utf8) {
   if (IsAsciiText(utf8)) {

@@ -127,10 +127,10 @@ bool FlushDirectory(const std::string& dir) {
   return ok;
 }
 
-std::string FreeFileName(const std::string& stem, const std::string& ext) {
-  std::string name = stem + ext;
+std::string FreeFileName(const std::string& stem, const std::string& ext, bool numbered) {
+  std::string name = numbered ? stem + "1" + ext : stem + ext;
   struct stat st {};
-  for (uint64_t k = 1; ::lstat(name.c_str(), &st) == 0; ++k) name = stem + std::to_string(k) + ext;
+  for (uint64_t k = numbered ? 2 : 1; ::lstat(name.c_str(), &st) == 0; ++k) name = stem + std::to_string(k) + ext;
   return name;
 }
 

@@ -45,8 +45,9 @@ std::string CanonicalPath(std::string_view path);
 // Path from the folder baseName to destName; "." when they are the same.
 std::string ExtractRelativePath(const std::string& baseName, const std::string& destName);
 
-// stem+ext if no such file exists, else stem+"1"+ext, stem+"2"+ext, ... the first free one.
-std::string FreeFileName(const std::string& stem, const std::string& ext);
+// stem+ext if no such file exists, else stem+"1"+ext, stem+"2"+ext, ... the first free one;
+// numbered: stem+ext itself is not tried.
+std::string FreeFileName(const std::string& stem, const std::string& ext, bool numbered = false);
 
 std::string ProgramFileName();
 std::string ProgramDir();  // no trailing '/'

@@ -1,6 +1,8 @@
 #include "Library.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -152,5 +154,14 @@ std::string SevenzipLoadError() {
 const TSevenzipFunctions& SevenzipFunctions() { return State().Functions; }
 
 uint32_t SevenzipModuleVersion() { return IsSevenzipLibraryLoaded() ? State().Version : 0; }
+
+std::string SevenzipModulePath() {
+  if (!IsSevenzipLibraryLoaded()) return "";
+  // The plain name was found by the loader's search, so the loader is asked where it is.
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(State().Functions.CreateObject), &info) == 0 || !info.dli_fname) return "";
+  char resolved[PATH_MAX];
+  return ::realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+}
 
 }  // namespace vaz

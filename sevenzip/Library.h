@@ -52,6 +52,8 @@ const TSevenzipFunctions& SevenzipFunctions();
 
 // (major << 16) | minor as the module reports it; 0 when not loaded or not reported.
 uint32_t SevenzipModuleVersion();
+// The file the module was loaded from, links resolved; empty when not loaded.
+std::string SevenzipModulePath();
 
 // Whether a module's interfaces have no virtual destructor, from what its GetModuleProp
 // answered for the interface type (exportPresent false: the module has no GetModuleProp).

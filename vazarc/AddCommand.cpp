@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vazarc/Engine.h"
 #include "DirWalk.h"
 #include "FileUtils.h"
+#include <vazarchive/platform/FileTime.h>
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
 #include "vazarc/StoredNames.h"
@@ -32,10 +35,54 @@ uint32_t ModeOf(const TFindEntry& entry) {
   return (entry.Attributes & kUnixExtensionAttribute) ? entry.Attributes >> 16 : 0;
 }
 
+// Where a name with wild cards (or any name, under -r) is looked for: the folder its leading
+// components without wild cards name, and the mask of the rest below that folder.
+struct TSearch {
+  std::string Folder;       // "." when the name starts with a mask
+  std::string StoredFolder;  // what stored names start with: "" or "dir/"
+  TPathMask Mask;
+};
+
+TSearch SearchOf(const TNameMask& name) {
+  const std::string& text = name.Text;
+  size_t cut = 0;  // the end of the leading folder part
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('/', pos);
+    if (end == std::string::npos) break;  // the last component is always matched
+    if (HasWildCards(std::string_view(text).substr(pos, end - pos))) break;
+    cut = end + 1;
+    pos = end + 1;
+  }
+  TSearch search;
+  search.Folder = cut == 0 ? "." : text.substr(0, cut);
+  search.Mask = ParsePathMask(std::string_view(text).substr(cut), name.Mask.Recursive);
+  search.StoredFolder = StoredFolderPrefix(search.Folder);
+  return search;
+}
+
 class TItemAdder {
  public:
-  TItemAdder(TVazCompressArchive& archive, TSession& session, std::string ownFile)
-      : FArchive(archive), FSession(session), FOwnFile(std::move(ownFile)) {}
+  TItemAdder(TVazCompressArchive& archive, TSession& session, TNameFilter& filter, std::string ownFile)
+      : FArchive(archive), FSession(session), FFilter(filter), FOwnFile(std::move(ownFile)) {}
+
+  // A plain name is the file or folder it names; a name with wild cards, or any under -r, is
+  // a mask over what lies below its folder.
+  void AddName(TNameMask& name) {
+    if (!name.Mask.Recursive && !HasWildCards(name.Text)) {
+      AddArgument(name.Text);
+      name.Matched = true;  // a missing file has had its warning
+      return;
+    }
+    const TSearch search = SearchOf(name);
+    std::vector<std::string> roots;
+    if (!DirectoryExists(search.Folder)) {
+      name.Matched = false;
+    } else {
+      AddMatches(search, search.Folder, ExpandFileName(search.Folder), "", roots);
+      name.Matched = !roots.empty();
+    }
+    FEarlierRoots.insert(FEarlierRoots.end(), roots.begin(), roots.end());
+  }
 
   void AddArgument(const std::string& path) {
     struct stat st {};
@@ -52,24 +99,84 @@ class TItemAdder {
       return;
     }
     const std::string name = StoredName(path);
-    if (!FirstTime(name, path)) return;
+    if (FFilter.Excludes(name) || !FirstTime(name, path)) return;
     if (S_ISLNK(st.st_mode)) {
-      FArchive.AddFile(name, path);
-      ++FAdded;
+      AddFileItem(name, path);
     } else if (S_ISDIR(st.st_mode)) {
       FArchive.AddDirectory(name, path, false, false);
       ++FAdded;
       AddContents(path, absolute, name + "/");
     } else if (!IsOwnFile(absolute) && Readable(path, st.st_mode)) {
-      FArchive.AddFile(name, path);
-      ++FAdded;
+      AddFileItem(name, path);
     }
     FEarlierRoots.push_back(name);
   }
 
   int64_t Added() const { return FAdded; }
 
+  // u: a file is added only when the archive has no item of its name, or an older one.
+  void AddOnlyNewer(std::unordered_map<std::string, TFileTime> stored) {
+    FStored = std::move(stored);
+    FOnlyNewer = true;
+  }
+
  private:
+  void AddFileItem(const std::string& name, const std::string& path) {
+    if (FOnlyNewer && !NewerThanStored(name, path)) return;
+    FArchive.AddFile(name, path);
+    ++FAdded;
+  }
+
+  // Where the archive keeps whole seconds only (tar; zip without its time extra, whose DOS
+  // times are even seconds), a file is newer only when it is more than that rounding newer.
+  bool NewerThanStored(const std::string& name, const std::string& path) const {
+    const auto it = FStored.find(name);
+    struct stat st {};
+    if (it == FStored.end() || stat(path.c_str(), &st) != 0) return true;
+    constexpr TFileTime kSecond = 10000000;
+    const TFileTime file = TimespecToFileTime(st.st_mtim), kept = it->second;
+    if (kept % kSecond != 0) return file > kept;
+    return file / kSecond > kept / kSecond + 1;
+  }
+
+  // relative: the folder's path below search.Folder, "" or ending in '/'. Whatever matches is
+  // added with all it holds; other folders are entered only where the mask may match below.
+  void AddMatches(const TSearch& search, const std::string& dir, const std::string& absoluteDir,
+                  const std::string& relative, std::vector<std::string>& roots) {
+    std::vector<TFindEntry> entries;
+    if (!EnumerateFolder(dir, [&](const TFindEntry& e) { entries.push_back(e); })) {
+      FSession.Warn("cannot read the folder " + dir);
+      return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const TFindEntry& a, const TFindEntry& b) { return a.Name < b.Name; });
+    const std::string dirSlash = dir == "." ? "" : IncludeTrailingPathDelimiter(dir);
+    const std::string absoluteSlash = IncludeTrailingPathDelimiter(absoluteDir);
+    for (const TFindEntry& e : entries) {
+      const std::string path = dirSlash + e.Name;
+      const std::string inSearch = relative + e.Name;
+      const std::string name = search.StoredFolder + inSearch;
+      const bool folder = (e.Attributes & kDirectoryAttribute) != 0;
+      if (FFilter.Excludes(name)) continue;
+      if (!MatchesPathMask(inSearch, search.Mask, TLetterCase::lcMatch)) {
+        // The search does not go through links: they could lead it round in a circle.
+        if (folder && !e.IsSymlink && MayMatchBelow(inSearch, search.Mask, TLetterCase::lcMatch))
+          AddMatches(search, path, absoluteSlash + e.Name, inSearch + "/", roots);
+        continue;
+      }
+      if (!FirstTime(name, path)) continue;
+      roots.push_back(name);
+      if (e.IsSymlink && FArchive.StoresLinks()) {
+        AddFileItem(name, path);
+      } else if (folder) {
+        FArchive.AddDirectory(name, path, false, false);
+        ++FAdded;
+        AddContents(path, absoluteSlash + e.Name, name + "/");
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
+        AddFileItem(name, path);
+      }
+    }
+  }
+
   // The archive being written, and its volumes, are never packed into themselves.
   bool IsOwnFile(const std::string& absolute) const {
     if (absolute == FOwnFile) return true;
@@ -142,23 +249,24 @@ class TItemAdder {
     for (const TFindEntry& e : entries) {
       const std::string path = dirSlash + e.Name;
       const std::string name = prefix + e.Name;
-      if (!FirstTime(name, path)) continue;
+      if (FFilter.Excludes(name) || !FirstTime(name, path)) continue;
       if (e.IsSymlink && FArchive.StoresLinks()) {
-        FArchive.AddFile(name, path);
-        ++FAdded;
+        AddFileItem(name, path);
       } else if (e.Attributes & kDirectoryAttribute) {
         FArchive.AddDirectory(name, path, false, false);
         ++FAdded;
         AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
-        FArchive.AddFile(name, path);
-        ++FAdded;
+        AddFileItem(name, path);
       }
     }
   }
 
   TVazCompressArchive& FArchive;
   TSession& FSession;
+  TNameFilter& FFilter;
+  std::unordered_map<std::string, TFileTime> FStored;
+  bool FOnlyNewer = false;
   std::vector<std::pair<dev_t, ino_t>> FAncestors;  // the folders being added, outermost first
   std::string FOwnFile;
   int64_t FAdded = 0;
@@ -209,6 +317,7 @@ std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const
 
 int RunAdd(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   if (DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
   const bool volumes = cl.VolumeSize > 0;
   const bool exists = FileExists(volumes ? cl.Archive + ".001" : cl.Archive);
@@ -230,8 +339,18 @@ int RunAdd(TSession& session) {
   if (InterruptRequested()) return kExitUserStop;
 
   archive->SetFollowLinks(cl.FollowLinks);
-  TItemAdder adder(*archive, session, ExpandFileName(cl.Archive));
-  for (const std::string& path : cl.Paths) adder.AddArgument(path);
+  TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));
+  if (cl.Command == TCommand::Update && exists) {
+    std::unordered_map<std::string, TFileTime> stored;
+    for (int32_t i = 0; i < archive->ItemCount(); ++i) {
+      const TVazCompressionItem& item = archive->Items(i);
+      if (!item.Directory() && item.ValidProperties().Contains(ipLastWriteTime))
+        stored.emplace(item.PackedName(), item.LastWriteTime());
+    }
+    adder.AddOnlyNewer(std::move(stored));
+  }
+  for (TNameMask& name : filter.Names()) adder.AddName(name);
+  for (const std::string& name : filter.Unmatched()) session.Warn("no file or folder matches " + name);
   if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");
   if (InterruptRequested()) return kExitUserStop;
 
@@ -253,6 +372,7 @@ int RunAdd(TSession& session) {
     if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
     return kExitUserStop;
   }
+  WriteItemLines(session, *archive);
   session.Note("Everything is Ok");
   return session.WarningCount() ? kExitWarning : kExitOK;
 }

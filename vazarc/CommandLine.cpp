@@ -69,6 +69,45 @@ namespace {
   Fail("unknown switch: " + arg.substr(0, arg.find('=')));
 }
 
+TRecursion ParseRecursion(const std::string& sw, const std::string& text) {
+  if (text.empty()) return TRecursion::On;
+  if (text == "-") return TRecursion::Off;
+  if (text == "0") return TRecursion::WildCardsOnly;
+  Fail("bad value for " + sw + ": '" + text + "' (-r, -r- or -r0)");
+}
+
+// -i and -x: [r[-|0]] then !NAME or @LISTFILE.
+TNameSource ParseNameSwitch(const std::string& sw, const std::string& text) {
+  TNameSource source;
+  size_t pos = 0;
+  if (pos < text.size() && text[pos] == 'r') {
+    ++pos;
+    std::string flag;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '0')) flag = text.substr(pos++, 1);
+    source.Recursion = ParseRecursion(sw + "r", flag);
+  }
+  if (pos >= text.size() || (text[pos] != '!' && text[pos] != '@'))
+    Fail(sw + " needs !NAME or @LISTFILE, as in " + sw + "!*.o or " + sw + "r@names.txt");
+  source.ListFile = text[pos] == '@';
+  source.Text = RequireValue(sw, text.substr(pos + 1));
+  return source;
+}
+
+// The terminal, list files and names are UTF-8 here, as the file system's names are.
+void RequireUtf8(const std::string& sw, const std::string& text) {
+  std::string t = text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (t != "utf-8" && t != "utf8") Fail(sw + text + " is not offered; vazarc reads and writes UTF-8 only (" + sw + "UTF-8)");
+}
+
+TOverwrite ParseOverwrite(const std::string& text) {
+  if (text == "a") return TOverwrite::Replace;
+  if (text == "s") return TOverwrite::Skip;
+  if (text == "u") return TOverwrite::RenameNew;
+  if (text == "t") return TOverwrite::RenameOld;
+  Fail("bad value for -ao: '" + text + "' (-aoa, -aos, -aou or -aot)");
+}
+
 uint32_t ParseThreads(const std::string& text) {
   if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
   if (text == "off") return 1;
@@ -82,10 +121,23 @@ const TSwitch kSwitches[] = {
     {"--dereference", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.FollowLinks = true; }},
     {"--help", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
     {"-h", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Help; }},
+    {"--version", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Command = TCommand::Version; }},
+    {"-ao", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Overwrite = ParseOverwrite(v); }},
     {"-y", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.AssumeYes = true; }},
     {"-slt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.TechnicalList = true; }},
     {"-bso0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.Quiet = true; }},
     {"-bsp0", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.NoProgress = true; }},
+    {"-bb", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.ItemLevel = v.empty() ? 1 : static_cast<int>(ParseNumber("-bb", v, 3)); }},
+    {"-so", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ToStdout = true; }},
+    {"-si", TArgKind::Attached,
+     [](TCommandLine&, const std::string&) {
+       Fail("-si (an archive or the data of a new item from standard input) is not offered yet; "
+            "give the data as a file");
+     }},
+    {"-bt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ShowTimes = true; }},
+    {"-scc", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scc", v); }},
+    {"-scs", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scs", v); }},
     {"-p", TArgKind::Attached,
      [](TCommandLine& c, const std::string& v) {
        // The value is not repeated in the message: it may be someone's password.
@@ -105,6 +157,11 @@ const TSwitch kSwitches[] = {
     {"-mhe", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.EncryptHeader = ParseOnOff("-mhe", v); }},
     {"-ms=", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
     {"-ms", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Solid = ParseOnOff("-ms", v); }},
+    {"-r", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Recursion = ParseRecursion("-r", v); }},
+    {"-x", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Excluded.push_back(ParseNameSwitch("-x", v)); }},
+    {"-i", TArgKind::Attached,
+     [](TCommandLine& c, const std::string& v) { c.Names.push_back(ParseNameSwitch("-i", v)); }},
     {"-t", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.Type = RequireValue("-t", v); }},
     {"-o", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.OutputDir = RequireValue("-o", v); }},
     {"-v", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { c.VolumeSize = ParseSize(v); }},
@@ -116,8 +173,8 @@ struct TCommandName {
 };
 
 const TCommandName kCommands[] = {
-    {"a", TCommand::Add},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"t", TCommand::Test},
-    {"d", TCommand::Delete},  {"i", TCommand::Info},   {"help", TCommand::Help},
+    {"a", TCommand::Add},     {"u", TCommand::Update},     {"l", TCommand::List},   {"x", TCommand::Extract}, {"e", TCommand::ExtractFlat}, {"t", TCommand::Test},
+    {"d", TCommand::Delete},  {"rn", TCommand::Rename},  {"i", TCommand::Info},   {"help", TCommand::Help},
 };
 
 // Returns false when arg is no switch of the table.
@@ -176,7 +233,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool haveCommand = false;
   bool switchesEnded = false;
   bool helpAsked = false;
+  bool versionAsked = false;
   std::vector<std::string> plain;
+  std::vector<TNameSource> names;  // kept apart from -i, which may come first
   // The habit of a space after -p ("-p SECRET") puts the password into the next argument,
   // which must then never be repeated in a message.
   size_t afterLoneP = args.size();
@@ -189,6 +248,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
       if (!ApplySwitch(cl, args, i)) RefuseUnknownSwitch(arg);
       if (cl.Command == TCommand::Help) helpAsked = true;
+      if (cl.Command == TCommand::Version) versionAsked = true;
       if (arg == "-p") afterLoneP = i + 1;
       continue;
     }
@@ -203,8 +263,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       haveCommand = true;
       continue;
     }
-    if (i == afterLoneP) cl.PlainAfterLoneP = plain.size();
-    plain.push_back(arg);
+    if (i == afterLoneP) cl.PlainAfterLoneP = plain.size() + names.size();
+    if (plain.empty()) {
+      plain.push_back(arg);
+      continue;
+    }
+    // After --, a name that starts with '@' is a name like any other.
+    const bool listFile = !switchesEnded && arg.size() > 1 && arg[0] == '@';
+    names.push_back({listFile ? arg.substr(1) : arg, listFile, std::nullopt});
+  }
+  if (versionAsked && !helpAsked) {
+    cl.Command = TCommand::Version;
+    return cl;
   }
   if (helpAsked || !haveCommand) {
     cl.Command = TCommand::Help;
@@ -212,25 +282,21 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.Command == TCommand::Help) return cl;
   if (cl.Command == TCommand::Info) {
-    if (!plain.empty()) Fail("i takes no archive");
+    if (!plain.empty() || !names.empty()) Fail("i takes no archive");
     return cl;
   }
   if (plain.empty()) Fail("no archive name given");
   cl.Archive = plain.front();
-  cl.Paths.assign(plain.begin() + 1, plain.end());
-  switch (cl.Command) {
-    case TCommand::Add:
-      if (cl.Paths.empty()) Fail("a needs at least one file or folder to add");
-      break;
-    case TCommand::Delete:
-      if (cl.Paths.empty()) Fail("d needs at least one item name");
-      break;
-    default:
-      // One archive name only: the first of two right after -p is what was meant as a password.
-      if (!cl.Paths.empty() && cl.PlainAfterLoneP == 0) RefuseArgumentAfterLoneP();
-      if (!cl.Paths.empty()) Fail("unexpected argument: " + cl.Paths.front());
-  }
-  if (cl.OutputDir && cl.Command != TCommand::Extract) Fail("-o applies to x only");
+  cl.Names.insert(cl.Names.begin(), names.begin(), names.end());
+  if ((cl.Command == TCommand::Add || cl.Command == TCommand::Update) && cl.Names.empty())
+    Fail(std::string(cl.Command == TCommand::Add ? "a" : "u") + " needs at least one file or folder to add");
+  if (cl.Command == TCommand::Delete && cl.Names.empty()) Fail("d needs at least one item name");
+  if (cl.Command == TCommand::Rename && cl.Names.empty()) Fail("rn needs pairs of names: OLD NEW ...");
+  const bool extracts = cl.Command == TCommand::Extract || cl.Command == TCommand::ExtractFlat;
+  if (cl.OutputDir && !extracts) Fail("-o applies to x and e only");
+  if (cl.Overwrite && !extracts) Fail("-ao applies to x and e only");
+  if (cl.ToStdout && !extracts) Fail("-so applies to x and e only");
+  if (cl.ToStdout && cl.OutputDir) Fail("-so and -o exclude each other");
   if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
   if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");
   return cl;

@@ -9,12 +9,27 @@
 
 namespace vaz::cli {
 
-enum class TCommand { Add, List, Extract, Test, Delete, Info, Help };
+enum class TCommand { Add, Update, List, Extract, ExtractFlat, Test, Delete, Rename, Info, Help, Version };
+
+// -aoa, -aos, -aou, -aot: what extraction does with a file that is in the way.
+enum class TOverwrite { Replace, Skip, RenameNew, RenameOld };
+
+// -r, -r- and -r0: whether a name matches at any depth, or only where it says.
+enum class TRecursion { Off, On, WildCardsOnly };
+
+// A name of the command line: a mask, or a list file of masks (@FILE, one a line).
+struct TNameSource {
+  std::string Text;
+  bool ListFile = false;
+  std::optional<TRecursion> Recursion;  // -ir!, -xr-!...; none: as -r says
+};
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
   std::string Archive;
-  std::vector<std::string> Paths;  // files to add, or names to delete
+  std::vector<TNameSource> Names;     // after the archive, and -i: files to add, items to take
+  std::vector<TNameSource> Excluded;  // -x
+  TRecursion Recursion = TRecursion::Off;
 
   std::string Type;  // -t
   std::optional<uint32_t> Level;              // -mx
@@ -32,9 +47,13 @@ struct TCommandLine {
   std::optional<size_t> PlainAfterLoneP;
   std::string PasswordFile;   // --password-file
   bool AssumeYes = false;     // -y
+  std::optional<TOverwrite> Overwrite;  // -ao; none: ask on a terminal, else keep
   bool Quiet = false;         // -bso0
   bool NoProgress = false;    // -bsp0
   bool TechnicalList = false; // -slt
+  int ItemLevel = 0;          // -bb: 1 names each file written or read, 2 folders too, 3 kept items too
+  bool ShowTimes = false;     // -bt
+  bool ToStdout = false;      // -so: x and e write the items' data to standard output
   std::optional<std::string> OutputDir;  // -o
 };
 

@@ -8,8 +8,11 @@ class TSession;
 int RunAdd(TSession& session);
 int RunList(TSession& session);
 int RunExtract(TSession& session);
+int RunExtractFlat(TSession& session);
 int RunTest(TSession& session);
 int RunDelete(TSession& session);
+int RunRename(TSession& session);
 int RunFormats(TSession& session);
+int RunVersion(TSession& session);
 
 }  // namespace vaz::cli

@@ -1,4 +1,5 @@
-// x and t share one run: t gives every item a counting sink instead of a file.
+// x, e and t share one run: e puts every file straight into the destination, without its
+// folders; t gives every item a counting sink instead of a file.
 #include <unistd.h>
 
 #include <memory>
@@ -9,22 +10,25 @@
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CountingSink.h"
+#include "vazarc/ExistingFiles.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Password.h"
 #include "vazarc/ProgressMeter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
+#include "vazarc/StandardOutputSink.h"
 
 namespace vaz::cli {
 namespace {
 
-enum class TMode { Extract, Test };
+enum class TMode { Extract, ExtractFlat, Test };
 
 // What the extraction handler decided for each item; written on the library's thread, read
 // after the extraction has returned.
-enum TItemFate : uint8_t { ifNotReached, ifGiven, ifKept };
+enum TItemFate : uint8_t { ifNotReached, ifGiven, ifKept, ifSkipped };
 
 const char* FailureText(TVazCompressionOperationSuccess result) {
   switch (result) {
@@ -39,13 +43,22 @@ bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOpera
 
 int RunExtraction(TSession& session, TMode mode) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
       session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
 
   const int32_t count = archive->ItemCount();
+  int32_t taken = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    TVazCompressionItem& item = archive->Items(i);
+    item.SetSelected(filter.Takes(DisplayName(item)));
+    taken += item.Selected() ? 1 : 0;
+  }
+  WarnUnmatched(session, filter, cl.Archive);
   bool anyEncrypted = false;
-  for (int32_t i = 0; i < count && !anyEncrypted; ++i) anyEncrypted = archive->Items(i).Encrypted();
+  for (int32_t i = 0; i < count && !anyEncrypted; ++i)
+    anyEncrypted = archive->Items(i).Selected() && archive->Items(i).Encrypted();
   // Data encrypted under names in the clear: ask now, as the 7z command does, rather than
   // fail every item.
   if (anyEncrypted && archive->Password().empty() && isatty(0) && !cl.Quiet) {
@@ -55,7 +68,11 @@ int RunExtraction(TSession& session, TMode mode) {
   }
 
   std::string destination = ExpandFileName(cl.OutputDir.value_or("."));
-  if (mode == TMode::Extract && !DirectoryExists(destination) && !ForceDirectories(destination))
+  // -so: the data goes to standard output, nothing to disk.
+  if (cl.ToStdout && isatty(STDOUT_FILENO))
+    throw ECommandLineError("-so: standard output is a terminal; send it to a file or a pipe");
+  const bool writes = mode != TMode::Test && !cl.ToStdout;
+  if (writes && !DirectoryExists(destination) && !ForceDirectories(destination))
     throw EVazCompressionError("cannot create the folder " + PrintableName(destination));
 
   std::vector<TItemFate> fates(static_cast<size_t>(count), ifNotReached);
@@ -63,30 +80,47 @@ int RunExtraction(TSession& session, TMode mode) {
   archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& fileName, TStream*& stream,
                             bool& ownsStream) {
     if (index < 0 || index >= count) return false;
-    if (mode == TMode::Test) {
+    if (mode == TMode::Test || cl.ToStdout) {
       fates[static_cast<size_t>(index)] = ifGiven;
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
-      stream = new TCountingSink(counted[static_cast<size_t>(index)]);
+      if (cl.ToStdout && archive->Items(index).Directory()) return false;
+      int64_t& count = counted[static_cast<size_t>(index)];
+      stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
       ownsStream = true;
       return true;
     }
     fates[static_cast<size_t>(index)] = ifGiven;
+    if (mode == TMode::ExtractFlat) {
+      // The engine has refused a name that climbs or starts with '/' before this point, so
+      // the last component is a plain name, put straight into the destination. A folder item
+      // becomes an empty folder of its last name there, as the 7z command makes it.
+      const std::string leaf = ExtractFileName(ExcludeTrailingPathDelimiter(fileName));
+      if (leaf.empty() || leaf == "." || leaf == "..") {
+        fileName.clear();
+        return false;
+      }
+      fileName = IncludeTrailingPathDelimiter(destination) + leaf;
+    }
     return true;
   });
-  // Whatever is at a target (a file, a link, a FIFO) stays unless -y replaces it; a
-  // replacement takes the old entry's place and never writes into it.
-  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string&, TVazExistingTarget,
-                                   std::string&) {
-    if (cl.AssumeYes) return eaReplace;
-    if (index >= 0 && index < count) fates[static_cast<size_t>(index)] = ifKept;
-    return eaSkip;
+  // Whatever is at a target (a file, a link, a FIFO) stays unless the rule or the user says
+  // otherwise; a replacement takes the old entry's place and never writes into it. Under e, a
+  // second item of the same name meets the first one here.
+  TExistingFiles existingFiles(cl, session);
+  archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string& target,
+                                   TVazExistingTarget existing, std::string& newName) {
+    if (index < 0 || index >= count) return eaSkip;
+    const TExistingFiles::TDecision decision =
+        existingFiles.Decide(archive->Items(index), target, existing, newName);
+    if (decision.Action == eaSkip) fates[static_cast<size_t>(index)] = decision.Warn ? ifKept : ifSkipped;
+    return decision.Action;
   });
 
   // A stop leaves no partly written file: the item that was being written when the library
   // gave up has no outcome yet.
   auto removeUnfinished = [&] {
-    if (mode != TMode::Extract) return;
+    if (!writes) return;
     for (int32_t i = 0; i < count; ++i) {
       TVazCompressionItem& item = archive->Items(i);
       if (fates[static_cast<size_t>(i)] == ifGiven && item.OperationSuccess() == osNoOperation && !item.Directory()) {
@@ -96,7 +130,10 @@ int RunExtraction(TSession& session, TMode mode) {
     }
   };
   try {
-    archive->ExtractAll(destination, mode == TMode::Extract);
+    if (taken == count)
+      archive->ExtractAll(destination, writes);
+    else if (taken > 0)
+      archive->ExtractSelected(destination, writes);
   } catch (const EVazCompressionError&) {
     // The first failed item; every failure is reported below.
     if (InterruptRequested()) {
@@ -113,9 +150,12 @@ int RunExtraction(TSession& session, TMode mode) {
     return kExitUserStop;
   }
 
+  // The names that matched nothing have had their warnings: they are no item's problem.
+  const int problemsBefore = session.WarningCount() + session.ErrorCount();
   int64_t files = 0, folders = 0, bytes = 0;
   for (int32_t i = 0; i < count; ++i) {
     const TVazCompressionItem& item = archive->Items(i);
+    if (!item.Selected()) continue;
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
     // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
     // forge a line of the report.
@@ -131,26 +171,31 @@ int RunExtraction(TSession& session, TMode mode) {
       session.Error(shown + ": " + FailureText(result) +
                     (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
-      session.Warn(shown + ": kept the existing file (-y replaces it)");
+      session.Warn(shown + ": kept the existing file (-aoa replaces it, -aou keeps both)");
+    } else if (fate == ifSkipped) {
+      // The rule asked for: no warning.
     } else if (fate == ifNotReached) {
       // The library gave up before it: the archive's data ends or breaks there.
       session.Error(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
-    } else if (mode == TMode::Test && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
+    } else if ((mode == TMode::Test || cl.ToStdout) && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
       session.Error(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
                     std::to_string(item.FileSize()) + " expected");
     } else {
       (item.Directory() ? folders : files) += 1;
       bytes += item.FileSize();
+      session.ItemLine(1, mode == TMode::Test ? 'T' : '-', item.Directory() ? name + "/" : name);
     }
   }
-  const int itemProblems = session.WarningCount() + session.ErrorCount();
+  const int itemProblems = session.WarningCount() + session.ErrorCount() - problemsBefore;
   // What the opening and the extraction found wrong with the archive as a whole: an archive
   // cut short can give every item it still holds whole and still not be sound.
   session.ReportArchiveDamage(*archive, cl.Archive);
+  if (taken == 0 && count > 0) session.Note("No files to process");
   if (session.ExitCode() == kExitOK) {
-    session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
-                 "\nSize: " + std::to_string(bytes));
+    if (taken > 0 || count == 0)
+      session.Note("Everything is Ok\n\nFolders: " + std::to_string(folders) + "\nFiles: " + std::to_string(files) +
+                   "\nSize: " + std::to_string(bytes));
     return kExitOK;
   }
   if (!archive->ArchiveErrors().empty())
@@ -166,6 +211,7 @@ int RunExtraction(TSession& session, TMode mode) {
 }  // namespace
 
 int RunExtract(TSession& session) { return RunExtraction(session, TMode::Extract); }
+int RunExtractFlat(TSession& session) { return RunExtraction(session, TMode::ExtractFlat); }
 int RunTest(TSession& session) { return RunExtraction(session, TMode::Test); }
 
 }  // namespace vaz::cli

@@ -6,22 +6,12 @@
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/ListFormat.h"
+#include "vazarc/NameFilter.h"
 #include "vazarc/Listing.h"
 #include "vazarc/Session.h"
 
 namespace vaz::cli {
 namespace {
-
-// A single-item container (gzip, bzip2) may hold no name; it then stands for the archive's
-// own name without its extension, as NestedArchiveName works it out.
-std::string DisplayName(const TVazCompressionItem& item) {
-  if (item.ValidProperties().Contains(ipPackedName)) return item.PackedName();
-  try {
-    return item.NestedArchiveName();
-  } catch (const EVazCompressionError&) {
-    return "";
-  }
-}
 
 TListEntry EntryOf(const TVazCompressionItem& item) {
   const TVazCompressionItemProperties valid = item.ValidProperties();
@@ -53,6 +43,7 @@ TListEntry EntryOf(const TVazCompressionItem& item) {
 
 int RunList(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
+  TNameFilter filter(cl);
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
@@ -69,8 +60,12 @@ int RunList(TSession& session) {
   }
   out << '\n';
   TListWriter writer(out, cl.TechnicalList);
-  for (int32_t i = 0; i < archive->ItemCount(); ++i) writer.Add(EntryOf(archive->Items(i)));
+  for (int32_t i = 0; i < archive->ItemCount(); ++i) {
+    const TVazCompressionItem& item = archive->Items(i);
+    if (filter.Takes(DisplayName(item))) writer.Add(EntryOf(item));
+  }
   writer.Finish();
+  WarnUnmatched(session, filter, cl.Archive);
   session.ReportArchiveDamage(*archive, cl.Archive);
   return session.ExitCode();
 }

@@ -10,6 +10,28 @@
 
 namespace vaz::cli {
 
+// A single-item container (gzip, bzip2) may hold no name; it then stands for the archive's
+// own name without its extension, as NestedArchiveName works it out.
+inline std::string DisplayName(const TVazCompressionItem& item) {
+  if (item.ValidProperties().Contains(ipPackedName)) return item.PackedName();
+  try {
+    return item.NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return "";
+  }
+}
+
+// -bb for an archive just written: files added at level 1, folders added at 2, items kept
+// from the old archive at 3.
+inline void WriteItemLines(TSession& session, TVazCompressionArchive& archive) {
+  for (int32_t i = 0; i < archive.ItemCount(); ++i) {
+    const TVazCompressionItem& item = archive.Items(i);
+    const bool added = item.ModifiedProperties().Contains(ipFileName);
+    const std::string name = item.Directory() ? item.PackedName() + "/" : item.PackedName();
+    session.ItemLine(!added ? 3 : item.Directory() ? 2 : 1, added ? '+' : '=', name);
+  }
+}
+
 // An archive that wanted a password it was not given says so rather than what came of it.
 inline void RequirePassword(const TSession& session, const std::string& name) {
   if (session.PasswordRefused())

@@ -18,7 +18,13 @@ std::ostream& TSession::Out() { return std::cout; }
 void TSession::Note(const std::string& text) {
   if (FCommandLine.Quiet) return;
   FProgress.Finish();
-  std::cout << text << '\n';
+  (FCommandLine.ToStdout ? std::cerr : std::cout) << text << '\n';
+}
+
+void TSession::ItemLine(int level, char mark, const std::string& name) {
+  if (FCommandLine.Quiet || FCommandLine.ItemLevel < level) return;
+  FProgress.Finish();
+  (FCommandLine.ToStdout ? std::cerr : std::cout) << mark << ' ' << PrintableName(name) << '\n';
 }
 
 void TSession::Warn(const std::string& text) {

@@ -24,8 +24,12 @@ class TSession {
 
   // Listings: always printed.
   std::ostream& Out();
-  // Informational messages: silenced by -bso0.
+  // Informational messages: silenced by -bso0; on standard error under -so, which keeps
+  // standard output for the data.
   void Note(const std::string& text);
+  // -bb: a line for one item ("+ name" added, "- name" extracted, "T name" tested, "= name"
+  // kept), when -bb asked for at least level. Names are shown escaped.
+  void ItemLine(int level, char mark, const std::string& name);
   // A problem with one item; the command goes on and ends with exit code 1.
   void Warn(const std::string& text);
   int WarningCount() const { return FWarnings.load(); }

@@ -8,23 +8,45 @@ bool AddsContentsOnly(const std::string& path) {
   return path == "." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0);
 }
 
-std::string StoredName(const std::string& path) {
-  std::vector<std::string> parts;
-  bool climbs = false;
+namespace {
+
+struct TPathParts {
+  std::vector<std::string> Parts;  // without "." and empty components
+  bool KeepsPath = true;           // relative, and no ".." in it
+};
+
+TPathParts PartsOf(const std::string& path) {
+  TPathParts result;
+  result.KeepsPath = path.empty() || path.front() != '/';
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
-    if (part == "..") climbs = true;
-    if (!part.empty() && part != ".") parts.push_back(part);
+    if (part == "..") result.KeepsPath = false;
+    if (!part.empty() && part != ".") result.Parts.push_back(part);
     start = end + 1;
   }
-  if (parts.empty()) return "";
-  if (climbs || path.front() == '/') return parts.back();
-  std::string name = parts.front();
-  for (size_t i = 1; i < parts.size(); ++i) name += "/" + parts[i];
+  return result;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string name;
+  for (const std::string& part : parts) name += (name.empty() ? "" : "/") + part;
   return name;
+}
+
+}  // namespace
+
+std::string StoredName(const std::string& path) {
+  const TPathParts p = PartsOf(path);
+  if (p.Parts.empty()) return "";
+  return p.KeepsPath ? Joined(p.Parts) : p.Parts.back();
+}
+
+std::string StoredFolderPrefix(const std::string& folder) {
+  const TPathParts p = PartsOf(folder);
+  return p.KeepsPath && !p.Parts.empty() ? Joined(p.Parts) + "/" : "";
 }
 
 }  // namespace vaz::cli

@@ -11,4 +11,8 @@ bool AddsContentsOnly(const std::string& path);
 // absolute path, or one that climbs with "..", keeps only its last component.
 std::string StoredName(const std::string& path);
 
+// What the stored names of the files found below a folder start with: "dir/" for a relative
+// folder, nothing for "." or for a folder given by an absolute path or one that climbs.
+std::string StoredFolderPrefix(const std::string& folder);
+
 }  // namespace vaz::cli

@@ -12,6 +12,7 @@
 #include "vazarc/Help.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Password.h"
+#include "vazarc/RunTimes.h"
 #include "vazarc/Session.h"
 
 namespace vaz::cli {
@@ -19,12 +20,16 @@ namespace {
 
 int Dispatch(TSession& session) {
   switch (session.CommandLine().Command) {
-    case TCommand::Add: return RunAdd(session);
+    case TCommand::Add:
+    case TCommand::Update: return RunAdd(session);
     case TCommand::List: return RunList(session);
     case TCommand::Extract: return RunExtract(session);
+    case TCommand::ExtractFlat: return RunExtractFlat(session);
     case TCommand::Test: return RunTest(session);
     case TCommand::Delete: return RunDelete(session);
+    case TCommand::Rename: return RunRename(session);
     case TCommand::Info: return RunFormats(session);
+    case TCommand::Version: return RunVersion(session);
     case TCommand::Help: break;
   }
   WriteHelp(std::cout);
@@ -37,9 +42,10 @@ int Dispatch(TSession& session) {
 void RefusePasswordTypedAfterP(const TCommandLine& cl) {
   if (!cl.PlainAfterLoneP) return;
   const size_t index = *cl.PlainAfterLoneP;
-  const std::string& name = index == 0 ? cl.Archive : cl.Paths[index - 1];
+  const std::string& name = index == 0 ? cl.Archive : cl.Names[index - 1].Text;
   if (FileExists(name) || DirectoryExists(name)) return;
-  if (cl.Command == TCommand::Add && GetFormatRegistry().FindUpdateFormat(name)) return;
+  if ((cl.Command == TCommand::Add || cl.Command == TCommand::Update) && GetFormatRegistry().FindUpdateFormat(name))
+    return;
   RefuseArgumentAfterLoneP();
 }
 
@@ -56,6 +62,7 @@ int Stopped() {
 }
 
 int Run(const std::vector<std::string>& args) {
+  const TRunTimes times;
   TCommandLine commandLine;
   try {
     commandLine = ParseCommandLine(args);
@@ -64,6 +71,14 @@ int Run(const std::vector<std::string>& args) {
     return kExitCommandLine;
   }
   TSession session(commandLine);
+  // Written however the run ends, as the 7z command does.
+  struct TTimesAtEnd {
+    const TRunTimes& Times;
+    bool Wanted;
+    ~TTimesAtEnd() {
+      if (Wanted) Times.Write(std::cout);
+    }
+  } timesAtEnd{times, commandLine.ShowTimes};
   try {
     // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
     // is reported by the first command that needs it.

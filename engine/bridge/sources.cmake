@@ -5,6 +5,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
+  bridge/LibraryInfo.cpp
   bridge/LibraryHandlers.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp

@@ -21,6 +21,7 @@
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/bridge/SevenzipLibrary.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
+#include <vazarchive/bridge/LibraryInfo.h>
 
 #include <vazarchive/formats/ArchiveDetection.h>
 #include <vazarchive/formats/FormatCatalogue.h>

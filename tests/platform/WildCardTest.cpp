@@ -63,3 +63,54 @@ TEST(WildCard, SplitMaskListTable) {
   }
   EXPECT_EQ(SplitMaskList("a,b", ','), (List{"a", "b"}));
 }
+
+TEST(WildCard, LetterCaseCountsWhenAsked) {
+  EXPECT_FALSE(MatchesMask("TOP.TXT", "*.txt", TLetterCase::lcMatch));
+  EXPECT_TRUE(MatchesMask("top.txt", "*.txt", TLetterCase::lcMatch));
+  EXPECT_FALSE(MatchesMask("Ärger", "ä*", TLetterCase::lcMatch));
+  EXPECT_TRUE(MatchesMask("aäc", "a?c", TLetterCase::lcMatch));
+}
+
+// Each row as the 7z command selects stored paths for the same name, with and without -r.
+TEST(WildCard, PathMaskTable) {
+  struct Case {
+    const char* Path;
+    const char* Mask;
+    bool Plain, Recursive;
+  };
+  for (const Case& c : {
+           Case{"top.txt", "*.txt", true, true},
+           Case{"q/a.txt", "*.txt", false, true},
+           Case{"d.txt/in", "*.txt", true, true},  // below a folder that matches
+           Case{"src/docs/g", "src", true, true},
+           Case{"src", "src/docs", false, false},
+           Case{"x/src/docs", "src/docs", false, false},  // the leading part is anchored
+           Case{"src/a/docs/f", "src/docs", false, true},
+           Case{"x/src/docs/f", "*/docs", false, true},
+           Case{"src/docs", "*/docs", true, true},
+           Case{"x/src", "src/", false, true},
+           Case{"src/readme.txt", "src*txt", false, false},  // '*' stays inside a component
+           Case{"src/docs/guide.txt", "src/*.txt", false, true},
+           Case{"src/readme.txt", "src/*.txt", true, true},
+           Case{"src/docs", "./src//docs", true, true},
+           Case{"Src", "src", false, false},
+           Case{"sp ace/ünï.txt", "sp ace/?n?.txt", true, true},
+           Case{"anything/at/all", "", true, true},
+       }) {
+    EXPECT_EQ(MatchesPathMask(c.Path, ParsePathMask(c.Mask, false), TLetterCase::lcMatch), c.Plain)
+        << c.Path << " ~ " << c.Mask;
+    EXPECT_EQ(MatchesPathMask(c.Path, ParsePathMask(c.Mask, true), TLetterCase::lcMatch), c.Recursive)
+        << c.Path << " ~ -r " << c.Mask;
+  }
+}
+
+TEST(WildCard, WalksVisitOnlyFoldersThatMayHoldMatches) {
+  const TPathMask plain = ParsePathMask("q/*.txt", false);
+  EXPECT_TRUE(MayMatchBelow("q", plain, TLetterCase::lcMatch));
+  EXPECT_FALSE(MayMatchBelow("src", plain, TLetterCase::lcMatch));
+  EXPECT_FALSE(MayMatchBelow("q/deep", plain, TLetterCase::lcMatch));
+  EXPECT_TRUE(MayMatchBelow("q/d.txt", plain, TLetterCase::lcMatch));
+  EXPECT_TRUE(MayMatchBelow("q/deep", ParsePathMask("q/*.txt", true), TLetterCase::lcMatch));
+  EXPECT_FALSE(MayMatchBelow("src", ParsePathMask("*.txt", false), TLetterCase::lcMatch));
+  EXPECT_TRUE(MayMatchBelow("src", ParsePathMask("*.txt", true), TLetterCase::lcMatch));
+}

@@ -32,7 +32,8 @@ const TRefusal kRefusals[] = {
     {{"l", "-zz", "x.zip"}, {"unknown switch", "-zz"}},
     {{"l", "-mhe=maybe", "x.zip"}, {"-mhe", "maybe"}},
     {{"l", "-oout", "x.zip"}, {"-o"}},
-    {{"x", "in.zip", "extra"}, {"extra"}},
+    {{"x", "in.zip", "@missing.txt"}, {"list file", "missing.txt"}},
+    {{"l", "-x*.o", "in.zip"}, {"-x", "!"}},
 };
 
 class Refusals : public TVazarcTest, public ::testing::WithParamInterface<TRefusal> {};
@@ -98,6 +99,57 @@ TEST_F(TVazarcTest, HelpAndFormats) {
     EXPECT_NE(formats.Out.find(line), std::string::npos) << line << "\n" << formats.Out;
   // Checksums of files are no archive format.
   EXPECT_EQ(formats.Out.find("Hash"), std::string::npos) << formats.Out;
+}
+
+}  // namespace
+}  // namespace vaz::test
+
+namespace vaz::test {
+namespace {
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& mark) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(mark, 0) == 0) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(TVazarcTest, VersionNamesTheEngineAndTheLibraryItDrives) {
+  const TRunResult r = Vazarc({"--version"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_NE(r.Out.find("vazarc "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("7-Zip library 2"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("/7z.so"), std::string::npos) << r.Out;
+}
+
+// -bb1 names the same items as the 7z command: "+ " for files added, "- " for items extracted,
+// "T " for items tested; -bt ends with the times.
+TEST_F(TVazarcTest, ItemLinesAndTimesAsTheSevenZipCommandPrintsThem) {
+  MakeSampleTree("src");
+  struct TStep {
+    std::vector<std::string> Args;
+    const char* Mark;
+  };
+  for (const TStep& step : {TStep{{"a", "-bb1", "{A}", "src"}, "+ "}, TStep{{"x", "-bb1", "-o{O}", "{A}"}, "- "},
+                            TStep{{"t", "-bb1", "{A}"}, "T "}, TStep{{"d", "-bb3", "{A}", "src/docs"}, "= "}}) {
+    std::string outputs[2];
+    for (int who = 0; who < 2; ++who) {
+      std::vector<std::string> args;
+      for (std::string arg : step.Args) {
+        if (arg == "{A}") arg = who ? "v.zip" : "s.zip";
+        if (arg == "-o{O}") arg = who ? "-ooutv" : "-oout7";
+        args.push_back(arg);
+      }
+      const TRunResult r = who ? Vazarc(args) : SevenZip(args);
+      EXPECT_EQ(r.ExitCode, 0) << r.Err;
+      outputs[who] = r.Out;
+    }
+    EXPECT_EQ(LinesStartingWith(outputs[1], step.Mark), LinesStartingWith(outputs[0], step.Mark)) << step.Args[0];
+  }
+  const TRunResult timed = Vazarc({"l", "-bt", "v.zip"});
+  EXPECT_NE(timed.Out.find("Global  Time ="), std::string::npos) << timed.Out;
 }
 
 }  // namespace

@@ -26,7 +26,40 @@ TEST(CommandLineParse, SwitchesLandInTheirFields) {
   EXPECT_EQ(cl.PasswordFile, "pw");
   EXPECT_TRUE(cl.AssumeYes && cl.Quiet && cl.NoProgress);
   EXPECT_EQ(cl.Archive, "out.zip");
-  EXPECT_EQ(cl.Paths, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(cl.Names.size(), 2u);
+  EXPECT_EQ(cl.Names[0].Text, "a");
+  EXPECT_EQ(cl.Names[1].Text, "b");
+}
+
+TEST(CommandLineParse, ExtractionRulesAndReports) {
+  TCommandLine cl = ParseCommandLine({"e", "-aou", "-bb2", "-bt", "-sccUTF-8", "-scsutf-8", "a.zip"});
+  EXPECT_EQ(cl.Command, TCommand::ExtractFlat);
+  EXPECT_EQ(cl.Overwrite, TOverwrite::RenameNew);
+  EXPECT_EQ(cl.ItemLevel, 2);
+  EXPECT_TRUE(cl.ShowTimes);
+  EXPECT_EQ(ParseCommandLine({"x", "-bb", "a.zip"}).ItemLevel, 1);
+  EXPECT_EQ(ParseCommandLine({"l", "--version", "a.zip"}).Command, TCommand::Version);
+}
+
+TEST(CommandLineParse, NamesListFilesAndExclusions) {
+  TCommandLine cl = ParseCommandLine({"x", "-r", "-xr!*.o", "-x@skip.txt", "-ir-!keep", "a.zip", "docs", "@list.txt",
+                                      "--", "@literal"});
+  EXPECT_EQ(cl.Recursion, TRecursion::On);
+  ASSERT_EQ(cl.Names.size(), 4u);
+  EXPECT_EQ(cl.Names[0].Text, "docs");
+  EXPECT_TRUE(cl.Names[1].ListFile);
+  EXPECT_EQ(cl.Names[1].Text, "list.txt");
+  EXPECT_FALSE(cl.Names[2].ListFile);
+  EXPECT_EQ(cl.Names[2].Text, "@literal");
+  EXPECT_EQ(cl.Names[3].Text, "keep");
+  EXPECT_EQ(cl.Names[3].Recursion, TRecursion::Off);
+  ASSERT_EQ(cl.Excluded.size(), 2u);
+  EXPECT_EQ(cl.Excluded[0].Recursion, TRecursion::On);
+  EXPECT_FALSE(cl.Excluded[0].ListFile);
+  EXPECT_TRUE(cl.Excluded[1].ListFile);
+  EXPECT_FALSE(cl.Excluded[1].Recursion);
+  for (const char* bad : {"-x", "-x*.o", "-xq!a", "-r+", "-i!"})
+    EXPECT_THROW(ParseCommandLine({"l", bad, "a.zip"}), ECommandLineError) << bad;
 }
 
 TEST(CommandLineParse, DoubleDashEndsTheSwitches) {
@@ -38,7 +71,8 @@ TEST(CommandLineParse, DoubleDashEndsTheSwitches) {
 TEST(CommandLineParse, BadLinesAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {"a", "x.zip"}, {"x"}, {"l", "-mx=abc", "x.zip"}, {"l", "-pX", "x.zip"}, {"a", "-p", "--password-file", "f", "x.zip", "a"},
-      {"l", "-v1k", "x.zip"}, {"i", "x.zip"}, {"l", "--password-file"}, {"zz"}, {"l", "-ms=sometimes", "x"}};
+      {"l", "-v1k", "x.zip"}, {"i", "x.zip"}, {"l", "--password-file"}, {"zz"}, {"l", "-ms=sometimes", "x"},
+      {"x", "-aoz", "x.zip"}, {"l", "-aoa", "x.zip"}, {"l", "-sccWIN", "x.zip"}, {"x", "-bb4", "x.zip"}};
   for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), ECommandLineError) << args.front();
 }
 

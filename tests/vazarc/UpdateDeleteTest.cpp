@@ -1,5 +1,8 @@
 // Updating keeps what an archive holds and replaces items of the same name; deleting a
 // folder's name takes everything below it. The result is always a valid archive.
+#include <chrono>
+#include <filesystem>
+
 #include "VazarcHarness.h"
 
 namespace vaz::test {
@@ -55,6 +58,34 @@ TEST_F(TVazarcTest, DeletingANameTheArchiveLacksLeavesItUntouched) {
   EXPECT_EQ(d.ExitCode, 1);
   EXPECT_NE(d.Err.find("src/nothing"), std::string::npos);
   EXPECT_TRUE(ReadText("base.zip") == before);
+}
+
+}  // namespace
+}  // namespace vaz::test
+
+namespace vaz::test {
+namespace {
+
+// u adds what is new or newer than its item and keeps the rest, as the 7z command's u does.
+TEST_P(Updates, UpdateTakesOnlyNewerFiles) {
+  MakeSampleTree("src");
+  ASSERT_EQ(SevenZip({"a", Archive(), "src"}).ExitCode, 0);
+  std::filesystem::copy_file(Path(Archive()), Path("ours." + std::string(GetParam())));
+  WriteText("src/readme.txt", "newer\n");
+  WriteText("src/docs/guide.txt", "changed, but dated back\n");
+  WriteText("src/added.txt", "new\n");
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(Path("src/docs/guide.txt"), past);
+  const auto future = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+  std::filesystem::last_write_time(Path("src/readme.txt"), future);
+  const std::string ours = "ours." + std::string(GetParam());
+  const TRunResult seven = SevenZip({"u", Archive(), "src"}), vazarc = Vazarc({"u", ours, "src"});
+  EXPECT_EQ(vazarc.ExitCode, seven.ExitCode) << vazarc.Err;
+  ASSERT_EQ(SevenZip({"x", "-oout7", Archive()}).ExitCode, 0);
+  ASSERT_EQ(SevenZip({"x", "-ooutv", ours}).ExitCode, 0);
+  EXPECT_EQ(FilesOf("outv"), FilesOf("out7"));
+  EXPECT_EQ(ReadText("outv/src/readme.txt"), "newer\n");
+  EXPECT_NE(ReadText("outv/src/docs/guide.txt"), "changed, but dated back\n");
 }
 
 }  // namespace

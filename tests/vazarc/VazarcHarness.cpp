@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,19 @@ TRunResult TVazarcTest::SevenZip(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"7z"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, Dir);
+}
+
+std::vector<std::string> TVazarcTest::FilesOf(const std::string& root) const {
+  std::vector<std::string> files;
+  if (!Exists(root)) return files;
+  for (const std::string& name : TreeOf(Path(root))) {
+    struct stat st {};
+    lstat(Path(root + "/" + name).c_str(), &st);
+    std::string line = name + " " + std::to_string(st.st_mode & 0777);
+    if (name.back() != '/') line += " " + ReadFile(Path(root + "/" + name));
+    files.push_back(line);
+  }
+  return files;
 }
 
 void TVazarcTest::MakeSampleTree(const std::string& name) const {

@@ -36,6 +36,9 @@ class TVazarcTest : public TempFolderTest {
  protected:
   TRunResult Vazarc(const std::vector<std::string>& args) const;
   TRunResult SevenZip(const std::vector<std::string>& args) const;
+  // A line per file and folder below Dir/root: name, permission bits and, for a file, its
+  // contents; empty when root does not exist.
+  std::vector<std::string> FilesOf(const std::string& root) const;
   // A small tree under Dir/name: files at two depths, an empty file, an empty folder.
   void MakeSampleTree(const std::string& name) const;
 };

@@ -22,6 +22,8 @@ bool IsAsciiText(std::string_view text);
 // The folded text one element per character; a byte that starts no valid UTF-8 sequence
 // becomes 0x110000 + byte, so that it stays distinct from every character.
 std::u32string FoldedCharacters(std::string_view utf8);
+// The same without folding, for comparisons where letter case counts.
+std::u32string TextCharacters(std::string_view utf8);
 
 // Case-insensitive ordering for std::map / std::set keys; transparent for string_view lookups.
 struct TextLess {

@@ -1,0 +1,34 @@
+#include "vazarc/RunTimes.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <ostream>
+
+namespace vaz::cli {
+namespace {
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+void WriteLine(std::ostream& out, const char* label, double seconds, double global) {
+  char line[96];
+  const int percent = global > 0 ? static_cast<int>(seconds * 100 / global + 0.5) : 100;
+  std::snprintf(line, sizeof line, "%-7s Time = %9.3f = %4d%%\n", label, seconds, percent);
+  out << line;
+}
+
+}  // namespace
+
+void TRunTimes::Write(std::ostream& out) const {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const double global = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+  const double kernel = Seconds(usage.ru_stime), user = Seconds(usage.ru_utime);
+  out << '\n';
+  WriteLine(out, "Kernel", kernel, global);
+  WriteLine(out, "User", user, global);
+  WriteLine(out, "Process", kernel + user, global);
+  WriteLine(out, "Global", global, global);
+}
+
+}  // namespace vaz::cli

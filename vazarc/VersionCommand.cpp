@@ -1,0 +1,25 @@
+// --version: what a bug report needs, the program's version and which 7-Zip library it drives.
+#include <iostream>
+
+#include "vazarc/Commands.h"
+#include "vazarc/Engine.h"
+#include "vazarc/ExitCodes.h"
+#include "vazarc/Session.h"
+
+namespace vaz::cli {
+
+int RunVersion(TSession& session) {
+  std::ostream& out = session.Out();
+  out << "vazarc " << VAZARC_VERSION << " (vazarchive engine " << VAZARC_VERSION << ")\n";
+  const TVazSevenzipLibraryInfo library = SevenzipLibraryInfo();
+  if (!library.Loaded) {
+    out << "7-Zip library: not found\n";
+    std::cerr << "vazarc: ERROR: cannot load the 7-Zip library: " << library.LoadError << '\n';
+    return kExitFatal;
+  }
+  out << "7-Zip library " << (library.Version.empty() ? "(version not reported)" : library.Version) << ": "
+      << library.Path << '\n';
+  return kExitOK;
+}
+
+}  // namespace vaz::cli
