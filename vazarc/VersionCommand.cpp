@@ -10,7 +10,7 @@ namespace vaz::cli {
 
 int RunVersion(TSession& session) {
   std::ostream& out = session.Out();
-  out << "vazarc " << VAZARC_VERSION << " (vazarchive engine " << VAZARC_VERSION << ")\n";
+  out << "vazarc " << VAZARCHIVE_VERSION << " (vazarchive engine " << VazarchiveVersion() << ")\n";
   const TVazSevenzipLibraryInfo library = SevenzipLibraryInfo();
   if (!library.Loaded) {
     out << "7-Zip library: not found\n";

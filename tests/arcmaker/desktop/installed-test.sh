@@ -32,6 +32,7 @@ menu_command() {
 start_from_menu() {
   (cd "$home" && exec "${as_user[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
     QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=generic ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
     $(menu_command "$1")) >"$work/$1.log" 2>&1 &
   echo $!
 }
