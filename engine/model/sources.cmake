@@ -8,6 +8,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/ExtractedFile.cpp
   model/ExtractionState.cpp
   model/ItemPathOps.cpp
+  model/NestedCompression.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/TargetFolders.cpp
   model/UpdateArchive.cpp

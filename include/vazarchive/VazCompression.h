@@ -11,6 +11,7 @@
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/formats/FormatRegistry.h>
 #include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/model/NestedCompression.h>
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/model/UpdateArchive.h>
 #include <vazarchive/model/Volume.h>

@@ -48,6 +48,12 @@ TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
   EXPECT_TRUE(FilesNamed("new.7z").empty());
 }
 
+TEST_F(Interrupts, StoppingANewCompressedTarLeavesNoFile) {
+  // Both threads stop: the compressor that was cancelled and the tar writer feeding it.
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.tar.bz2", "big"}, "new.tar.bz2.tmp"), 255);
+  EXPECT_TRUE(FilesNamed("new.tar").empty());
+}
+
 TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
   WriteText("old.txt", "old\n");
   ASSERT_EQ(SevenZip({"a", "old.7z", "old.txt"}).ExitCode, 0);
