@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct TLoaderState {
   TSevenzipFunctions Functions{};
   uint32_t Version = 0;
   std::string LastError;
+  std::string ChosenPath;
 };
 
 TLoaderState& State() {
@@ -30,7 +32,9 @@ TLoaderState& State() {
 }
 
 // Own folder first so that a module shipped beside the program wins over the system's.
-std::vector<std::string> CandidatePaths() {
+std::vector<std::string> CandidatePaths(const std::string& chosen) {
+  if (!chosen.empty()) return {chosen};
+  if (const char* named = std::getenv("VAZARCHIVE_7Z_LIBRARY"); named && *named) return {named};
   std::vector<std::string> paths;
   const std::string ownDir = ProgramDir();
   if (!ownDir.empty()) paths.push_back(ownDir + "/" + kModuleName);
@@ -116,7 +120,7 @@ bool LoadSevenzipLibrary() {
   if (state.Loaded.load(std::memory_order_relaxed)) return true;
 
   std::string errors;
-  for (const std::string& path : CandidatePaths()) {
+  for (const std::string& path : CandidatePaths(state.ChosenPath)) {
     std::string reason;
     if (TryModule(path, state.Functions, state.Version, reason)) {
       // The handle is kept by the loader for the rest of the process, never closed.
@@ -129,6 +133,12 @@ bool LoadSevenzipLibrary() {
   }
   state.LastError = std::move(errors);
   return false;
+}
+
+void SetSevenzipLibraryPath(std::string Path) {
+  TLoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  state.ChosenPath = std::move(Path);
 }
 
 bool IsSevenzipLibraryLoaded() { return State().Loaded.load(std::memory_order_acquire); }

@@ -30,7 +30,14 @@ struct TSevenzipFunctions {
   HRESULT (*VariantClear)(PROPVARIANT* value);
 };
 
-// True when the module is loaded, at once on later calls. Tries, in order: the program's own
+// The module to load instead of searching for one: the path given here, else the environment
+// variable VAZARCHIVE_7Z_LIBRARY; empty (the default) searches. Only the named file is tried
+// then, since falling back to another module would hide a wrong name. Takes effect at the next
+// load that has not succeeded yet.
+void SetSevenzipLibraryPath(std::string Path);
+
+// True when the module is loaded, at once on later calls. Tries the module named by
+// SetSevenzipLibraryPath or VAZARCHIVE_7Z_LIBRARY, else, in order: the program's own
 // folder, the dynamic loader's search for the plain name, then the package locations. A module
 // with the older interface layout is refused (and unloaded without a call). On failure nothing
 // stays loaded and the next call tries again. Safe to call from several threads at once.

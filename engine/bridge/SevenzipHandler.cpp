@@ -1,5 +1,7 @@
 #include "SevenzipHandler.h"
 
+#include <vazarchive/bridge/SevenzipLibrary.h>
+
 #include "FormatSignature.h"
 #include <vazarchive/model/Errors.h>
 #include "Library.h"
@@ -8,8 +10,11 @@ namespace vaz {
 
 void TVazSevenzipHandlerRelease::operator()(TVazSevenzipHandler* Handler) const noexcept { delete Handler; }
 
+void SetSevenzipLibraryLocation(const std::string& Path) { SetSevenzipLibraryPath(Path); }
+
 void RequireSevenzipLibrary() {
-  if (!LoadSevenzipLibrary()) throw EVazCompressionError("Sevenzip: Failed to load 7z.dll");
+  // The paths tried and why each failed follow the fixed text, so that the user can mend it.
+  if (!LoadSevenzipLibrary()) throw EVazCompressionError("Sevenzip: Failed to load 7z.dll (" + SevenzipLoadError() + ")");
 }
 
 std::string HandlerFailureMessage(const char* MessageFormat, const TGUID& ClassId) {

@@ -1,6 +1,8 @@
 #pragma once
 // The whole public engine in one include: the archive model and registry, the 7-Zip archive
 // classes and the format classes with their option interfaces.
+#include <vazarchive/Version.h>
+
 #include <vazarchive/model/ArchiveClass.h>
 #include <vazarchive/model/ArchiveEvents.h>
 #include <vazarchive/model/CompressArchive.h>
@@ -18,6 +20,7 @@
 
 #include <vazarchive/bridge/SevenzipCompressArchive.h>
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
+#include <vazarchive/bridge/SevenzipLibrary.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 
 #include <vazarchive/formats/ArchiveDetection.h>

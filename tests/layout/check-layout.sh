@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The layering the build promises, checked by the compiler itself:
-#  - every public header compiles on its own with nothing but include/ on the path, so none
+#  - every public header compiles on its own with nothing but include/ (and the generated
+#    Version.h) on the path, so none
 #    leans on a private header or on one included before it;
 #  - no public header names a type of the 7-Zip library's interface;
 #  - every source of the model compiles with the public headers, the platform's and its own
 #    folder only, so the model needs no header of the library binding (sevenzip/).
-# Usage: check-layout.sh CXX SOURCE_DIR
+# Usage: check-layout.sh CXX SOURCE_DIR GENERATED_INCLUDE_DIR (where Version.h is made)
 set -euo pipefail
 cxx=$1
 top=$2
+generated=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$top"
@@ -19,10 +21,10 @@ jobs=()
 for header in $(cd include && find vazarchive -name '*.h' | sort); do
   name=$(echo "$header" | tr '/' '_')
   printf '#include <%s>\n' "$header" >"$work/$name.cpp"
-  jobs+=("$name $work/$name.cpp include")
+  jobs+=("$name $work/$name.cpp include $generated")
 done
 for source in engine/model/*.cpp; do
-  jobs+=("model_$(basename "$source" .cpp) $source include platform engine/model")
+  jobs+=("model_$(basename "$source" .cpp) $source include $generated platform engine/model")
 done
 compile() {
   local name=$1 source=$2
