@@ -38,7 +38,8 @@ TEST_P(CompressedTarWriting, GnuTarReadsBackTheSameTree) {
   ASSERT_EQ(untar.ExitCode, 0) << untar.Err;
   ASSERT_EQ(TreeOf(Path("back/src")), TreeOf(Path("src")));
   for (const std::string& name : TreeOf(Path("src"))) {
-    if (name.back() != '/') EXPECT_TRUE(ReadFile(Path("back/src/" + name)) == ReadFile(Path("src/" + name))) << name;
+    if (name.back() == '/') continue;
+    EXPECT_TRUE(ReadFile(Path("back/src/" + name)) == ReadFile(Path("src/" + name))) << name;
   }
   // The archive is the only new file beside the tree: no tar, no temporary.
   for (const auto& entry : fs::directory_iterator(Dir)) {
