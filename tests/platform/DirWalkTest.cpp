@@ -2,13 +2,17 @@
 #include "FileAttributes.h"
 #include "FileUtils.h"
 
+#include "OrdinaryUser.h"
 #include "TempFolder.h"
+using vaz::test::RunAsOrdinaryUser;
+using vaz::test::TCommandResult;
 using vaz::test::TempFolderTest;
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 using namespace vaz;
@@ -55,12 +59,17 @@ TEST_F(DirWalkTest, WalkIsDepthFirstAndSkipsLinkLoops) {
   EXPECT_EQ(a1First, at("a/a1/a11/") < at("a/a2/"));
 }
 
+// As an ordinary user: permissions do not bind root.
 TEST_F(DirWalkTest, UnreadableFoldersAreSkipped) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   ASSERT_TRUE(ForceDirectories(Path("r/closed/inner")));
+  ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Path("r").c_str(), 0755), 0);
   ASSERT_EQ(chmod(Path("r/closed").c_str(), 0), 0);
-  std::vector<std::string> visited;
-  WalkDirectoryTree(Path("r"), [&](const std::string& d) { visited.push_back(d); });
+  const TCommandResult walk = RunAsOrdinaryUser([&] {
+    WalkDirectoryTree(Path("r"), [](const std::string& d) { std::printf("%s\n", d.c_str()); });
+    return 0;
+  });
   chmod(Path("r/closed").c_str(), 0755);
-  EXPECT_EQ(visited, std::vector<std::string>{Path("r/")});
+  EXPECT_EQ(walk.ExitCode, 0) << walk.Output;
+  EXPECT_EQ(walk.Output, Path("r/") + "\n");
 }

@@ -124,7 +124,19 @@ TEST_F(Killed, TheArchiveIsAlwaysTheOldOrTheNewOne) {
 }
 
 TEST_F(Killed, LeftoverTemporariesDoNotConfuseALaterRun) {
-  ASSERT_TRUE(KillWhenTmpReaches(1 << 20, std::chrono::microseconds(0)));
+  const std::vector<std::string> newPaths{"new", "new/noise.bin", "new/words.txt", "old.txt"};
+  // On a busy machine the run may get to its end, or past its replacement, before the kill
+  // reaches it; it then left the complete new archive and no temporary, and is run again.
+  bool killed = false;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    killed = KillWhenTmpReaches(1 << 20, std::chrono::microseconds(0)) && Exists("data.7z.tmp");
+    if (killed) break;
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ASSERT_FALSE(OldOrNew(newPaths));
+    for (const std::string& name : Leftovers()) fs::remove(Path(name));
+    WriteText("data.7z", Old);
+  }
+  ASSERT_TRUE(killed);
   ASSERT_EQ(ReadText("data.7z"), Old);
   // What the kill left, and an unrelated file of a temporary's name.
   WriteText("data.7z1.tmp", "someone's");
@@ -136,8 +148,7 @@ TEST_F(Killed, LeftoverTemporariesDoNotConfuseALaterRun) {
   ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   const TRunResult tested = SevenZip({"t", "data.7z"});
   EXPECT_EQ(tested.ExitCode, 0) << tested.Out << tested.Err;
-  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "data.7z"}).Out),
-            (std::vector<std::string>{"new", "new/noise.bin", "new/words.txt", "old.txt"}));
+  EXPECT_EQ(SltPaths(SevenZip({"l", "-slt", "data.7z"}).Out), newPaths);
   // The leftovers are untouched, and nothing was added to them.
   std::map<std::string, std::string> after;
   for (const std::string& name : Leftovers()) after[name] = ReadText(name);
