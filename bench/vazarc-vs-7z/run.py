@@ -151,8 +151,9 @@ def detection(bench):
 
 
 def compressed_tars(bench, corpus_name):
-    """A compressed tar written in one step, against GNU tar at the same level (its gzip is
-    the library's deflate at -mx=6, GNU gzip's default level 6)."""
+    """A compressed tar written in one step, against GNU tar at the same level (-mx=6 and GNU
+    gzip's default level 6), and a .tar.xz read in one step against the pipelines that decode
+    and unpack it. vazarc decodes the .tar.xz twice (once to list the tar, once to extract it)."""
     w = bench.work
     mine = os.path.join(w, f"{corpus_name}-vazarc.tar.gz")
     theirs = os.path.join(w, f"{corpus_name}-tar.tar.gz")
@@ -161,6 +162,18 @@ def compressed_tars(bench, corpus_name):
                    "tar czf": ["tar", "czf", theirs, corpus_name]},
                   prepare=lambda tool: remove(mine if tool == "vazarc" else theirs))
     remove(mine)
+    # Extraction of a .tar.xz that GNU tar wrote, against the two pipelines that do the same.
+    txz = os.path.join(w, f"{corpus_name}-tar.tar.xz")
+    if not os.path.exists(txz):
+        subprocess.run(["tar", "cJf", txz, corpus_name], cwd=w, check=True)
+    out = os.path.join(w, "out")
+    for peer, line in (("xz -dc | tar x", f"xz -dc '{txz}' | tar x -C '{out}'"),
+                       ("7z x -so | 7z x -si -ttar", f"7z x -so '{txz}' | 7z x -si -ttar -bsp0 -bso0 -y -o'{out}'")):
+        bench.compare(f"extract tar.xz ({corpus_name}) against {peer}",
+                      {"vazarc": [bench.vazarc, "x", "-bsp0", "-y", "-o" + out, txz],
+                       peer: ["sh", "-c", f"mkdir -p '{out}' && {line}"]},
+                      prepare=lambda tool: remove(out))
+    remove(out)
     remove(theirs)
 
 
@@ -198,7 +211,8 @@ def write_markdown(rows, scale, path, before=None):
         ok = r["time_ratio"] <= 1.05 and r["mem_ratio"] <= 1.5
         old = earlier.get(r["row"])
         was = (f" {old['time_ratio']:.3f} | {old['mem_ratio']:.2f} |" if old else " | |") if earlier else ""
-        lines.append(f"| {r['row'] if 'peer' not in r else r['row'] + ' (7z columns: ' + r['peer'] + ')'} | {r['vazarc_s']:.3f} | {r['7z_s']:.3f} | {r['time_ratio']:.3f} | "
+        label = (r["row"] if "peer" not in r else r["row"] + " (7z columns: " + r["peer"] + ")").replace("|", "\\|")
+        lines.append(f"| {label} | {r['vazarc_s']:.3f} | {r['7z_s']:.3f} | {r['time_ratio']:.3f} | "
                      f"{r['vazarc_kib'] / 1024:.1f} | {r['7z_kib'] / 1024:.1f} | {r['mem_ratio']:.2f} |{was} "
                      f"{'met' if ok else 'MISSED'} |")
     if scale:

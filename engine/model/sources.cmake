@@ -4,6 +4,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/CompressionArchive.cpp
   model/CompressionItem.cpp
   model/ConcreteItems.cpp
+  model/DecodedItemStream.cpp
   model/DecompressArchive.cpp
   model/ExtractedFile.cpp
   model/ExtractionState.cpp

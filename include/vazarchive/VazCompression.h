@@ -9,6 +9,7 @@
 #include <vazarchive/model/CompressionArchive.h>
 #include <vazarchive/model/CompressionItem.h>
 #include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/DecodedItemStream.h>
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/formats/FormatRegistry.h>

@@ -71,5 +71,12 @@ TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
 }
 
+TEST_F(Interrupts, StoppingAnExtractionOfACompressedTarStopsTheDecoderToo) {
+  ASSERT_EQ(RunProgram({"tar", "-cjf", "big.tar.bz2", "big"}, Dir).ExitCode, 0);
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big/.vaz-"), 255);
+  EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
+  EXPECT_TRUE(FilesNamed("big.tar").size() == 1);
+}
+
 }  // namespace
 }  // namespace vaz::test
