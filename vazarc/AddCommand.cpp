@@ -15,6 +15,7 @@
 #include <vazarchive/platform/FileTime.h>
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
+#include "vazarc/CompressedTar.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
@@ -325,7 +326,14 @@ int RunAdd(TSession& session) {
     throw EVazCompressionError("a multi-volume archive cannot be updated; " + cl.Archive +
                                ".001 exists already");
 
+  // A new x.tar.gz is a tar compressed in one step; an existing one is updated as what it holds.
+  const TCompressedTarName tarName = cl.Type.empty() && !exists ? CompressedTarName(cl.Archive) : TCompressedTarName{};
+  if (!tarName.Outer.empty() && !tarName.Writable)
+    throw ECommandLineError("the library cannot write the " + tarName.Outer + " format, so " + cl.Archive +
+                            " is not created; .tar.gz, .tar.bz2 and .tar.xz can be written");
+
   std::unique_ptr<TVazCompressArchive> archive;
+  std::unique_ptr<TVazNestedCompression> nested;
   if (exists) {
     // An existing archive is updated in its own format, whatever its name says.
     archive = OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
@@ -333,13 +341,17 @@ int RunAdd(TSession& session) {
     archive = CreateWriter(session, FindWriterClasses(session));
     session.Attach(*archive, true);
     ApplySettings(*archive, cl, !archive->Password().empty());
+    if (!tarName.Outer.empty())
+      nested = std::make_unique<TVazNestedCompression>(
+          *archive, FindCompressFormatByShortName(GetFormatRegistry(), "tar"), tarName.InnerName);
   }
+  TVazCompressArchive& target = nested ? nested->Inner() : *archive;
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
   const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
   if (InterruptRequested()) return kExitUserStop;
 
-  archive->SetFollowLinks(cl.FollowLinks);
-  TItemAdder adder(*archive, session, filter, ExpandFileName(cl.Archive));
+  target.SetFollowLinks(cl.FollowLinks);
+  TItemAdder adder(target, session, filter, ExpandFileName(cl.Archive));
   if (cl.Command == TCommand::Update && exists) {
     std::unordered_map<std::string, TFileTime> stored;
     for (int32_t i = 0; i < archive->ItemCount(); ++i) {
@@ -362,7 +374,10 @@ int RunAdd(TSession& session) {
 
   const std::vector<std::string> before = inPlaceWriter ? ExistingVolumes(cl) : std::vector<std::string>{};
   try {
-    archive->Compress();
+    if (nested)
+      nested->Compress();
+    else
+      archive->Compress();
   } catch (...) {
     if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
     throw;
@@ -372,7 +387,7 @@ int RunAdd(TSession& session) {
     if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
     return kExitUserStop;
   }
-  WriteItemLines(session, *archive);
+  WriteItemLines(session, target);
   session.Note("Everything is Ok");
   return session.WarningCount() ? kExitWarning : kExitOK;
 }

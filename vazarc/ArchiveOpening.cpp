@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <vazarchive/platform/CaseFold.h>
 #include "FileUtils.h"
 #include "vazarc/CommandLine.h"
@@ -43,6 +46,35 @@ bool EndsWithVolumeOne(const std::string& name) {
 void RequireSound(const TVazCompressionArchive& archive, const std::string& name) {
   if (archive.ArchiveErrors().empty()) return;
   throw EVazCompressionError(name + " has errors and is left as it was: " + archive.ArchiveErrorText());
+}
+
+// A gzip, bzip2, xz, zstd, lzma or Z stream whose one item is a tar is read as that tar, as
+// tar itself does; -tgzip and the like keep the one stream.
+std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressArchive> outer, TSession& session,
+                                                 const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
+  static const char* const kSingleStreams[] = {"gzip", "bzip2", "xz", "zstd", "lzma", "z"};
+  const std::string label = FormatLabel(outer->ClassInfo());
+  if (outer->ItemCount() != 1 ||
+      std::none_of(std::begin(kSingleStreams), std::end(kSingleStreams), [&](const char* l) { return SameText(label, l); }))
+    return outer;
+  std::string inner;
+  try {
+    inner = outer->Items(0).NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return outer;
+  }
+  if (inner.size() < 4 || !SameText(std::string_view(inner).substr(inner.size() - 4), ".tar")) return outer;
+  const TVazDecompressArchiveClass tar = FindDecompressFormatByShortName(GetFormatRegistry(), "tar");
+  if (!tar) return outer;
+  // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
+  const TVazCompressionItem& item = outer->Items(0);
+  const int64_t size = SameText(label, "xz") && item.ValidProperties().Contains(ipFileSize) ? item.FileSize() : -1;
+  auto stream = std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  std::unique_ptr<TVazDecompressArchive> archive = tar.Create(stream.release(), 0, true);
+  session.Attach(*archive, false);
+  if (prepare) prepare(*archive);
+  ListArchive(*archive, session, session.CommandLine().Archive);
+  return archive;
 }
 
 }  // namespace
@@ -100,7 +132,7 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session,
     try {
       std::unique_ptr<TVazDecompressArchive> archive = OpenArchiveByContent(cl.Archive, attach);
       RequirePassword(session, cl.Archive);
-      return archive;
+      return TarInside(std::move(archive), session, prepare);
     } catch (const EVazCompressionError&) {
       if (InterruptRequested()) throw;
       RequirePassword(session, cl.Archive);

@@ -62,7 +62,8 @@ class Bench:
 
     def compare(self, label, commands, prepare=None, cwd=None):
         """commands: {"vazarc": argv, "7z": argv}; prepare(tool) runs before every run, untimed.
-        None when --only leaves the row out."""
+        A row against another program names it instead of "7z" (its figures go in the 7z
+        columns, its name in "peer"). None when --only leaves the row out."""
         if self.only and not any(part in label for part in self.only.split(",")):
             return None
         cwd = cwd or self.work
@@ -75,8 +76,11 @@ class Bench:
                 samples[tool].append(run_measured(commands[tool], cwd))
         row = {"row": label}
         for tool, values in samples.items():
-            row[tool + "_s"] = statistics.median(v[0] for v in values)
-            row[tool + "_kib"] = statistics.median(v[1] for v in values)
+            column = tool if tool == "vazarc" else "7z"
+            if column != tool:
+                row["peer"] = tool
+            row[column + "_s"] = statistics.median(v[0] for v in values)
+            row[column + "_kib"] = statistics.median(v[1] for v in values)
         row["time_ratio"] = row["vazarc_s"] / row["7z_s"]
         row["mem_ratio"] = row["vazarc_kib"] / row["7z_kib"]
         self.rows.append(row)
@@ -146,6 +150,33 @@ def detection(bench):
                       {"vazarc": [bench.vazarc, "l", archive], "7z": ["7z", "l", archive]})
 
 
+def compressed_tars(bench, corpus_name):
+    """A compressed tar written in one step, against GNU tar at the same level (-mx=6 and GNU
+    gzip's default level 6), and a .tar.xz read in one step against the pipelines that decode
+    and unpack it. vazarc decodes the .tar.xz twice (once to list the tar, once to extract it)."""
+    w = bench.work
+    mine = os.path.join(w, f"{corpus_name}-vazarc.tar.gz")
+    theirs = os.path.join(w, f"{corpus_name}-tar.tar.gz")
+    bench.compare(f"create tar.gz -mx=6 ({corpus_name}) against tar czf",
+                  {"vazarc": [bench.vazarc, "a", "-bsp0", "-mx=6", mine, corpus_name],
+                   "tar czf": ["tar", "czf", theirs, corpus_name]},
+                  prepare=lambda tool: remove(mine if tool == "vazarc" else theirs))
+    remove(mine)
+    # Extraction of a .tar.xz that GNU tar wrote, against the two pipelines that do the same.
+    txz = os.path.join(w, f"{corpus_name}-tar.tar.xz")
+    if not os.path.exists(txz):
+        subprocess.run(["tar", "cJf", txz, corpus_name], cwd=w, check=True)
+    out = os.path.join(w, "out")
+    for peer, line in (("xz -dc | tar x", f"xz -dc '{txz}' | tar x -C '{out}'"),
+                       ("7z x -so | 7z x -si -ttar", f"7z x -so '{txz}' | 7z x -si -ttar -bsp0 -bso0 -y -o'{out}'")):
+        bench.compare(f"extract tar.xz ({corpus_name}) against {peer}",
+                      {"vazarc": [bench.vazarc, "x", "-bsp0", "-y", "-o" + out, txz],
+                       peer: ["sh", "-c", f"mkdir -p '{out}' && {line}"]},
+                      prepare=lambda tool: remove(out))
+    remove(out)
+    remove(theirs)
+
+
 def scaling(bench):
     """Add and list of 10,000 and 100,000 small files: cost per item should stay flat."""
     results = []
@@ -180,7 +211,8 @@ def write_markdown(rows, scale, path, before=None):
         ok = r["time_ratio"] <= 1.05 and r["mem_ratio"] <= 1.5
         old = earlier.get(r["row"])
         was = (f" {old['time_ratio']:.3f} | {old['mem_ratio']:.2f} |" if old else " | |") if earlier else ""
-        lines.append(f"| {r['row']} | {r['vazarc_s']:.3f} | {r['7z_s']:.3f} | {r['time_ratio']:.3f} | "
+        label = (r["row"] if "peer" not in r else r["row"] + " (7z columns: " + r["peer"] + ")").replace("|", "\\|")
+        lines.append(f"| {label} | {r['vazarc_s']:.3f} | {r['7z_s']:.3f} | {r['time_ratio']:.3f} | "
                      f"{r['vazarc_kib'] / 1024:.1f} | {r['7z_kib'] / 1024:.1f} | {r['mem_ratio']:.2f} |{was} "
                      f"{'met' if ok else 'MISSED'} |")
     if scale:
@@ -240,6 +272,7 @@ def main():
     print(f"{os.cpu_count()} cores; {args.runs} runs per row, median")
     for corpus in ("small", "large"):
         format_rows(bench, corpus)
+        compressed_tars(bench, corpus)
     detection(bench)
     scale = None if args.skip_scaling or (args.only and "scaling" not in args.only) else scaling(bench)
 

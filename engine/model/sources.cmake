@@ -4,10 +4,12 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/CompressionArchive.cpp
   model/CompressionItem.cpp
   model/ConcreteItems.cpp
+  model/DecodedItemStream.cpp
   model/DecompressArchive.cpp
   model/ExtractedFile.cpp
   model/ExtractionState.cpp
   model/ItemPathOps.cpp
+  model/NestedCompression.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/TargetFolders.cpp
   model/UpdateArchive.cpp

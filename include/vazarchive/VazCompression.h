@@ -9,10 +9,12 @@
 #include <vazarchive/model/CompressionArchive.h>
 #include <vazarchive/model/CompressionItem.h>
 #include <vazarchive/model/ConcreteItems.h>
+#include <vazarchive/model/DecodedItemStream.h>
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/formats/FormatRegistry.h>
 #include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/model/NestedCompression.h>
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/model/UpdateArchive.h>
 #include <vazarchive/model/Volume.h>

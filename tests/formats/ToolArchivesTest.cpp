@@ -62,6 +62,7 @@ std::vector<TExpectedFile> AllSources() {
 
 const std::string MakeMbr = "truncate -s 4M disk.mbr && echo 'start=2048, type=83' | sfdisk -q disk.mbr";
 const std::string MakeExt = "mkfs.ext4 -q -F -d src -b 1024 disk.img 2048";
+const std::string MakeTar = "tar -cf t.tar -C src a.txt sub big.txt";
 const std::string MakeCpio = "(cd src && find a.txt sub big.txt | cpio -o -H newc --quiet > ../t.cpio)";
 
 const std::vector<TToolCase>& ToolCases() {
@@ -180,6 +181,16 @@ const std::vector<TToolCase>& ToolCases() {
        {{"", mExact, Big()}}, true},
       {"Zstd", {"zstd"}, "zstd -q -c src/big.txt > big.txt.zst", "big.txt.zst", "zstd",
        {{"", mExact, Big()}}, true},
+      // A compressed tar opened by its content is its one stream, the tar as the tool made it
+      // (vazarc reads the tar's items through it).
+      {"TarXz", {"tar", "xz"}, MakeTar + " && xz -k t.tar", "t.tar.xz", "TVazLibraryDecompressArchive",
+       {{"", mSameAsFile, "t.tar"}}, true},
+      {"TarZst", {"tar", "zstd"}, MakeTar + " && zstd -q -k t.tar", "t.tar.zst", "zstd",
+       {{"", mSameAsFile, "t.tar"}}, true},
+      {"Tgz", {"tar", "gzip"}, MakeTar + " && gzip -c t.tar > t.tgz", "t.tgz", "TVazGZipDecompressArchive",
+       {{"", mSameAsFile, "t.tar"}}, true},
+      {"TarBz2", {"tar", "bzip2"}, MakeTar + " && bzip2 -k t.tar", "t.tar.bz2", "TVazBZ2DecompressArchive",
+       {{"", mSameAsFile, "t.tar"}}, true},
       {"Ext4", {"mkfs.ext4"}, MakeExt, "disk.img", "ext",
        {{"a.txt", mExact, "hello\n"}, {"sub/b.txt", mExact, "world\n"}, {"big.txt", mExact, Big()}}, false},
       {"Qcow2", {"mkfs.ext4", "qemu-img"}, MakeExt + " && qemu-img convert -f raw -O qcow2 disk.img t.qcow2",

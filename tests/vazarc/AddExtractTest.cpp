@@ -199,8 +199,9 @@ TEST_F(TVazarcTest, TheItemOfANamelessStreamIsNamedAfterTheArchive) {
   MakeSampleTree("tree");
   ASSERT_EQ(RunProgram({"sh", "-c", "tar cf - tree | gzip -n > foo-1.2.3.tgz && tar cf plain.tar tree && "
                                     "printf 'text\\n' | xz > a.b.c.txt.xz"}, Dir).ExitCode, 0);
-  for (const char* archive : {"foo-1.2.3.tgz", "a.b.c.txt.xz"}) {
-    TRunResult x = Vazarc({"x", "-oout", archive});
+  // Without -tgzip a .tgz is read as the tar it holds; the one stream is what -t shows.
+  for (const auto& [type, archive] : {std::pair{"-tgzip", "foo-1.2.3.tgz"}, std::pair{"-txz", "a.b.c.txt.xz"}}) {
+    TRunResult x = Vazarc({"x", type, "-oout", archive});
     EXPECT_EQ(x.ExitCode, 0) << archive << x.Err;
   }
   EXPECT_EQ(ReadText("out/foo-1.2.3.tar"), ReadText("plain.tar"));

@@ -48,6 +48,12 @@ TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
   EXPECT_TRUE(FilesNamed("new.7z").empty());
 }
 
+TEST_F(Interrupts, StoppingANewCompressedTarLeavesNoFile) {
+  // Both threads stop: the compressor that was cancelled and the tar writer feeding it.
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.tar.bz2", "big"}, "new.tar.bz2.tmp"), 255);
+  EXPECT_TRUE(FilesNamed("new.tar").empty());
+}
+
 TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
   WriteText("old.txt", "old\n");
   ASSERT_EQ(SevenZip({"a", "old.7z", "old.txt"}).ExitCode, 0);
@@ -63,6 +69,13 @@ TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   // An extracted file is written under a temporary name beside its target.
   EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/.vaz-"), 255);
   EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
+}
+
+TEST_F(Interrupts, StoppingAnExtractionOfACompressedTarStopsTheDecoderToo) {
+  ASSERT_EQ(RunProgram({"tar", "-cjf", "big.tar.bz2", "big"}, Dir).ExitCode, 0);
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big/.vaz-"), 255);
+  EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
+  EXPECT_TRUE(FilesNamed("big.tar").size() == 1);
 }
 
 }  // namespace

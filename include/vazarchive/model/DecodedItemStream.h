@@ -1,0 +1,47 @@
+#pragma once
+// A seekable read stream over the decoded data of one item of a single-stream archive (the
+// tar inside a gzip, bzip2, xz, zstd, lzma or Z stream), with no temporary file: the outer
+// archive's extraction of the item runs on a thread of its own into a bounded pipe, and reads
+// are served in order from the other end. A forward seek reads and drops what it passes; a
+// backward seek starts the decoding again from the beginning (a tar is read forward when it
+// is listed, and again from its start when it is extracted: one restart).
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include <vazarchive/model/DecompressArchive.h>
+
+namespace vaz {
+
+class TStreamPipe;
+
+class TVazDecodedItemStream : public TVazStream {
+ public:
+  // Takes the outer archive, listed. Its item's size is used where the format stores it
+  // exactly (AKnownSize >= 0); else the first read to the end finds it.
+  TVazDecodedItemStream(std::unique_ptr<TVazDecompressArchive> AOuter, int32_t AIndex, int64_t AKnownSize);
+  ~TVazDecodedItemStream() override;
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t GetSize() override;
+
+  TVazDecompressArchive& Outer() { return *FOuter; }
+
+ private:
+  void Start();
+  void Stop() noexcept;
+  void SkipTo(int64_t Target);
+
+  std::unique_ptr<TVazDecompressArchive> FOuter;
+  int32_t FIndex;
+  int64_t FSize;  // -1 until known
+  int64_t FPosition = 0;
+  std::shared_ptr<TStreamPipe> FPipe;
+  std::unique_ptr<TStream> FReader;
+  std::thread FProducer;
+  std::exception_ptr FProducerError;
+};
+
+}  // namespace vaz

@@ -1,0 +1,100 @@
+// vazarc a onto x.tar.gz, x.tar.bz2, x.tar.xz (and .tgz, .tbz2, .txz) writes a tar and
+// compresses it in one step: GNU tar reads back the same tree, and no tar ever lies on disk.
+// The outer formats the library only reads are refused with a message that says so.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "VazarcHarness.h"
+
+namespace vaz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TTarCase {
+  const char* Extension;
+  const char* TarFlag;  // GNU tar's switch for the outer format
+};
+
+const TTarCase kWritten[] = {
+    {"tar.gz", "-z"}, {"tgz", "-z"}, {"tar.bz2", "-j"}, {"tbz2", "-j"}, {"tar.xz", "-J"}, {"txz", "-J"},
+};
+
+class CompressedTarWriting : public TVazarcTest, public ::testing::WithParamInterface<TTarCase> {};
+
+TEST_P(CompressedTarWriting, GnuTarReadsBackTheSameTree) {
+  MakeSampleTree("src");
+  WriteText("src/noise.bin", SampleBytes(6u << 20, 3, false));  // more than the pipe holds
+  const std::string archive = std::string("out.") + GetParam().Extension;
+  const TRunResult add = Vazarc({"a", "-bsp0", archive, "src"});
+  ASSERT_EQ(add.ExitCode, 0) << add.Out << add.Err;
+  fs::create_directory(Path("back"));
+  const TRunResult untar = RunProgram({"tar", GetParam().TarFlag, "-xf", "../" + archive}, Path("back"));
+  ASSERT_EQ(untar.ExitCode, 0) << untar.Err;
+  ASSERT_EQ(TreeOf(Path("back/src")), TreeOf(Path("src")));
+  for (const std::string& name : TreeOf(Path("src"))) {
+    if (name.back() == '/') continue;
+    EXPECT_TRUE(ReadFile(Path("back/src/" + name)) == ReadFile(Path("src/" + name))) << name;
+  }
+  // The archive is the only new file beside the tree: no tar, no temporary.
+  for (const auto& entry : fs::directory_iterator(Dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == archive || name == "src" || name == "back") << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CompressedTarWriting, ::testing::ValuesIn(kWritten),
+                         [](const auto& info) {
+                           std::string name = info.param.Extension;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+TEST_F(TVazarcTest, OuterFormatsTheLibraryOnlyReadsAreRefusedForWriting) {
+  MakeSampleTree("src");
+  for (const char* name : {"out.tar.zst", "out.tar.lzma", "out.tar.Z", "out.taz"}) {
+    SCOPED_TRACE(name);
+    const TRunResult add = Vazarc({"a", name, "src"});
+    EXPECT_EQ(add.ExitCode, 7);
+    EXPECT_NE(add.Err.find("cannot write"), std::string::npos) << add.Err;
+    EXPECT_FALSE(Exists(name));
+  }
+}
+
+// Killed outright while it writes, the run leaves either no archive or a complete one under
+// the archive's name (a temporary beside it is all a kill can leave), and never a tar.
+TEST_F(TVazarcTest, AKilledCompressedTarLeavesNoPartialArchive) {
+  WriteText("big/noise.bin", SampleBytes(24u << 20, 7, false));
+  int killed = 0;
+  for (int point = 0; point < 8; ++point) {
+    SCOPED_TRACE("kill point " + std::to_string(point));
+    const int pid = StartProgram({VazarcPath(), "a", "-mx=1", "out.tar.gz", "big"}, Dir);
+    const int64_t threshold = (int64_t{3} << 20) * point;
+    for (int i = 0; i < 20000; ++i) {
+      struct stat st {};
+      if (::stat(Path("out.tar.gz.tmp").c_str(), &st) == 0 && st.st_size >= threshold) break;
+      if (Exists("out.tar.gz")) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    killed += WaitProgram(pid) == 128 + SIGKILL;
+    if (Exists("out.tar.gz")) {
+      EXPECT_EQ(RunProgram({"tar", "-tzf", "out.tar.gz"}, Dir).ExitCode, 0);
+      fs::remove(Path("out.tar.gz"));
+    }
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".tar", 0) == std::string::npos || name.rfind("out.tar.gz", 0) == 0, true) << name;
+      if (name != "big") fs::remove(entry.path());
+    }
+  }
+  EXPECT_GT(killed, 0);
+}
+
+}  // namespace
+}  // namespace vaz::test
