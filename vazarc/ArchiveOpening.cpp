@@ -132,6 +132,9 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session,
     try {
       std::unique_ptr<TVazDecompressArchive> archive = OpenArchiveByContent(cl.Archive, attach);
       RequirePassword(session, cl.Archive);
+      // -so hands on the stream itself, as the 7z command does, so that `x -so a.tar.gz | tar x`
+      // gets the tar.
+      if (cl.ToStdout) return archive;
       return TarInside(std::move(archive), session, prepare);
     } catch (const EVazCompressionError&) {
       if (InterruptRequested()) throw;
