@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 #ifdef _WIN32
@@ -64,7 +66,7 @@ class TWipeOnExit {
 
 // A password owned by one holder. It cannot be copied by accident; it wipes itself when it
 // changes and when it goes.
-class TSecret {
+class VAZ_API TSecret {
  public:
   // Room for any typed password: short edits through Edit() then never reallocate.
   static constexpr size_t kTypicalCapacity = 256;
