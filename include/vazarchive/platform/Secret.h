@@ -24,7 +24,7 @@ namespace vaz {
 
 #ifdef _WIN32
 // SecureZeroMemory, kept out of this header so that its users need not include <windows.h>.
-void WipeMemory(void* Data, size_t Size) noexcept;
+VAZ_API void WipeMemory(void* Data, size_t Size) noexcept;
 #else
 inline void WipeMemory(void* Data, size_t Size) noexcept {
   if (Size != 0) explicit_bzero(Data, Size);
