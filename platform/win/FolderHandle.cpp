@@ -48,6 +48,19 @@ HANDLE OpenEntryAt(int Folder, const std::string& Name, DWORD Access, DWORD Shar
   return entry;
 }
 
+// Whether the opened entry is where its name says, or was reached through something that leads
+// elsewhere: a mount point, or a link the system does not show as a reparse point (wine shows a
+// Linux symbolic link as the folder it leads to). Letter case does not count, as on Windows.
+bool ReachedElsewhere(HANDLE Entry, int Folder, const std::string& Name) {
+  std::wstring expected;
+  if (!FolderChildPath(Folder, Name, expected)) return true;
+  wchar_t buffer[32768];
+  const DWORD n = ::GetFinalPathNameByHandleW(Entry, buffer, 32768, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= 32768) return true;
+  return ::CompareStringOrdinal(buffer, static_cast<int>(n), expected.c_str(), static_cast<int>(expected.size()),
+                                TRUE) != CSTR_EQUAL;
+}
+
 DWORD AttributesOf(HANDLE Entry) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(Entry, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
@@ -72,7 +85,12 @@ TEntryType EntryTypeAt(int Folder, const std::string& Name, TFileIdentity* Ident
   }
   if (Identity) *Identity = IdentityOf(info);
   if (IsLinkEntry(info.dwFileAttributes)) return TEntryType::etLink;
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TEntryType::etFolder : TEntryType::etFile;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TEntryType::etFile;
+  HANDLE folder = OpenEntryAt(Folder, Name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (folder == INVALID_HANDLE_VALUE) return TEntryType::etMissing;
+  const bool elsewhere = ReachedElsewhere(folder, Folder, Name);
+  ::CloseHandle(folder);
+  return elsewhere ? TEntryType::etLink : TEntryType::etFolder;
 }
 
 bool FileIdentityOf(const std::string& Path, TFileIdentity& Identity) {
@@ -92,9 +110,11 @@ int OpenFolderAt(int Folder, const std::string& Name) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (folder == INVALID_HANDLE_VALUE) return -1;
   const DWORD attributes = AttributesOf(folder);
-  if (attributes == INVALID_FILE_ATTRIBUTES || IsLinkEntry(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  const bool link = attributes != INVALID_FILE_ATTRIBUTES &&
+                    (IsLinkEntry(attributes) || ((attributes & FILE_ATTRIBUTE_DIRECTORY) && ReachedElsewhere(folder, Folder, Name)));
+  if (attributes == INVALID_FILE_ATTRIBUTES || link || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     ::CloseHandle(folder);
-    errno = attributes != INVALID_FILE_ATTRIBUTES && IsLinkEntry(attributes) ? ELOOP : ENOTDIR;
+    errno = link ? ELOOP : ENOTDIR;
     return -1;
   }
   return HandleToInt(folder);

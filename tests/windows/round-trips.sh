@@ -155,5 +155,25 @@ PY
   fi
 done
 
+# A link already in the destination that leads out of it (under wine a Linux symbolic link,
+# which the system shows as the folder it leads to): nothing is written through it.
+links=$work/links
+mkdir -p "$links/dest/out" "$links/outside"
+ln -s ../../outside "$links/dest/out/link"
+python3 - "$links/l.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("link/evil.txt", b"evil\n")
+    z.writestr("link/sub/evil.txt", b"evil\n")
+PY
+vazarc x -y -o"$(win "$links/dest/out")" "$(win "$links/l.zip")" >"$links/log" 2>&1
+if [ -n "$(ls -A "$links/outside")" ]; then
+  fail "an extraction wrote through a link out of the destination: $(ls -A "$links/outside")"
+elif ! grep -q 'link leads outside' "$links/log"; then
+  fail "a link out of the destination: $(tail -3 "$links/log")"
+else
+  pass
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
