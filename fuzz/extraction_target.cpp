@@ -59,6 +59,23 @@ void CheckRefusalReason(const std::string& name, bool directory, TVazExtractionR
   VAZ_FUZZ_CHECK(ExtractionRefusalText(refusal, name).empty() == (refusal == erNone));
 }
 
+// A name Windows' rules accept has no root, drive, stream or separator but '/', and does not
+// climb out when its trailing dots and spaces are stripped as Windows strips them.
+void CheckWindowsName(const std::string& name) {
+  if (WindowsNameRefusal(name) != erNone) return;
+  VAZ_FUZZ_CHECK(name.find_first_of(":\\<>\"|?*") == std::string::npos);
+  VAZ_FUZZ_CHECK(name.empty() || name.front() != '/');
+  std::string stripped;
+  for (size_t start = 0; start <= name.size();) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    std::string part = name.substr(start, end - start);
+    VAZ_FUZZ_CHECK(part == "." || part == ".." || part.empty() || (part.back() != '.' && part.back() != ' '));
+    stripped += (start ? "/" : "") + part;
+    start = end + 1;
+  }
+  VAZ_FUZZ_CHECK(!HasDotDotComponent(CanonicalPath(stripped)));
+}
+
 void CheckPrintable(const std::string& name) {
   const std::string shown = PrintableName(name);
   VAZ_FUZZ_CHECK(std::none_of(shown.begin(), shown.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }));
@@ -80,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const TVazExtractionRefusal refusal = ExtractionNameRefusal(name, directory);
   CheckRefusalReason(name, directory, refusal);
+  CheckWindowsName(name);
   CheckPrintable(name);
   const std::string target = ExtractionTargetName(destination, name, directory);
   const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(destination));

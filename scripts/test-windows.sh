@@ -38,8 +38,9 @@ if [ ! -f "$dll" ]; then
   rm -rf "$fetch"
 fi
 
+# Release: no debug information, which slows the compile and the link on a small machine.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/scripts/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAZ_INSTALL=OFF -DVAZ_BUILD_PROGRAMS=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVAZ_INSTALL=OFF -DVAZ_BUILD_PROGRAMS=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target vaz_windows_tests
 # Beside each program: the module is looked for in the program's own folder first.
 cp "$dll" "$build/tests/windows/"

@@ -4,20 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <thread>
+
+#include "vazarc/InterruptState.h"
 
 namespace vaz::cli {
 namespace {
 
-std::atomic<bool> gInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 int gWakePipe[2] = {-1, -1};
-
-std::mutex gCancelLock;
-std::function<void()> gCancel;  // guarded by gCancelLock; empty while nothing runs
 
 extern "C" void OnStopSignal(int) {
   int saved = errno;
@@ -33,8 +28,7 @@ void WatchForStops() {
     ssize_t n = read(gWakePipe[0], &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    std::lock_guard lock(gCancelLock);
-    if (gCancel) gCancel();
+    CancelRunning();
   }
 }
 
@@ -54,19 +48,6 @@ void InstallInterruptHandler() {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-bool InterruptRequested() { return gInterrupted.load(); }
-
 void RequestInterrupt() { ::kill(::getpid(), SIGINT); }
-
-TCancelScope::TCancelScope(std::function<void()> cancel) {
-  std::lock_guard lock(gCancelLock);
-  gCancel = std::move(cancel);
-  if (gInterrupted.load()) gCancel();
-}
-
-TCancelScope::~TCancelScope() {
-  std::lock_guard lock(gCancelLock);
-  gCancel = nullptr;
-}
 
 }  // namespace vaz::cli

@@ -98,31 +98,6 @@ int TFileStream::Handle() const {
   return FHandle;
 }
 
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  const bool kept = FPosition >= 0;
-  const ssize_t n = kept ? ReadFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
-                         : ReadFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) RaiseTransferError("read from");
-  if (kept) FPosition += n;
-  return static_cast<int32_t>(n);
-}
-
-int32_t TFileStream::Write(const void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  const bool kept = FPosition >= 0;
-  const ssize_t n = kept ? WriteFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
-                         : WriteFully(FHandle, buffer, static_cast<size_t>(count));
-  if (n < 0) RaiseTransferError("write to");
-  if (kept) FPosition += n;
-  return static_cast<int32_t>(n);
-}
-
-void TFileStream::RaiseTransferError(const char* action) const {
-  const int code = errno;
-  throw EStreamError(std::string("Cannot ") + action + " file \"" + FFileName + "\". " + SysErrorMessage(code));
-}
-
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (FPosition >= 0) {
     if (origin == TSeekOrigin::soBeginning && offset >= 0) return FPosition = offset;

@@ -4,20 +4,14 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
+#include "vazarc/InterruptState.h"
 
 namespace vaz::cli {
 namespace {
 
-std::atomic<bool> gInterrupted{false};
-std::mutex gCancelLock;
-std::function<void()> gCancel;  // guarded by gCancelLock; empty while nothing runs
-
 void Stop() {
   gInterrupted.store(true);
-  std::lock_guard lock(gCancelLock);
-  if (gCancel) gCancel();
+  CancelRunning();
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -37,19 +31,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 void InstallInterruptHandler() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-bool InterruptRequested() { return gInterrupted.load(); }
-
 void RequestInterrupt() { Stop(); }
-
-TCancelScope::TCancelScope(std::function<void()> cancel) {
-  std::lock_guard lock(gCancelLock);
-  gCancel = std::move(cancel);
-  if (gInterrupted.load()) gCancel();
-}
-
-TCancelScope::~TCancelScope() {
-  std::lock_guard lock(gCancelLock);
-  gCancel = nullptr;
-}
 
 }  // namespace vaz::cli
