@@ -35,6 +35,12 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
     case osUnsupportedMethod: return "unsupported method";
     case osDataError: return "data error";
     case osCRCError: return "CRC error";
+    case osUnavailable: return "unavailable data";
+    case osUnexpectedEnd: return "unexpected end of data";
+    case osDataAfterEnd: return "data after the end of the payload data";
+    case osIsNotArchive: return "is not archive";
+    case osHeadersError: return "headers error";
+    case osWrongPassword: return "wrong password";
     default: return "unknown error";
   }
 }

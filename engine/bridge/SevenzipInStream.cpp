@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <vazarchive/model/Errors.h>
+
 namespace vaz {
 
 TVazSevenzipInStream::TVazSevenzipInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
@@ -30,6 +32,28 @@ HRESULT TVazSevenzipInStream::GetSize(UInt64* size) {
     const int64_t total = stream.GetSize();
     if (size) *size = static_cast<UInt64>(total);
   });
+}
+
+std::exception_ptr TVazSevenzipInStream::Failure() const {
+  std::lock_guard<std::mutex> lock(FFailureLock);
+  return FFailure;
+}
+
+HRESULT TVazSevenzipInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EVazCompressionCancelled&) {
+  } catch (const EVazCompressionError&) {
+    std::lock_guard<std::mutex> lock(FFailureLock);
+    if (!FFailure) FFailure = error;
+  } catch (...) {
+  }
+  return TVazSafecallInterfacedObject::SafeCallException(error);
+}
+
+void RaiseKeptStreamFailure(const TVazSevenzipInStream* Stream, HRESULT Result) {
+  if (!Stream || !Failed(Result) || Result == E_ABORT) return;
+  if (std::exception_ptr failure = Stream->Failure()) std::rethrow_exception(failure);
 }
 
 }  // namespace vaz

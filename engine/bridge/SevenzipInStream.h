@@ -2,6 +2,8 @@
 // The library reads through this adapter straight from a stream, or from an archive item's
 // stream (the data of an item being written). Reference-counted.
 #include <cstdint>
+#include <exception>
+#include <mutex>
 
 #include "AdapterTarget.h"
 #include "SafecallObject.h"
@@ -17,11 +19,23 @@ class TVazSevenzipInStream final : public TVazComObject<ISequentialInStream, IIn
   HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
   HRESULT GetSize(UInt64* size) override;
 
+  // The first archive error the stream itself raised (a nested archive's decoder that met
+  // damaged data), null when none. The library sees only a result code for it, which names no
+  // cause; whoever called the library raises this instead.
+  std::exception_ptr Failure() const;
+  HRESULT SafeCallException(const std::exception_ptr& error) noexcept override;
+
  protected:
   ~TVazSevenzipInStream() override = default;
 
  private:
   TVazAdapterTarget FTarget;
+  mutable std::mutex FFailureLock;
+  std::exception_ptr FFailure;
 };
+
+// The failure Stream kept, raised after Result, a library call over it, failed; nothing when
+// it passed, was cancelled, or the stream kept none.
+void RaiseKeptStreamFailure(const TVazSevenzipInStream* Stream, HRESULT Result);
 
 }  // namespace vaz

@@ -44,14 +44,16 @@ std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchi
   return stream;
 }
 
-void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream) {
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream) {
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
   TransferCompressionSettings(Archive, Handler);
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt64 size = 0;
   const bool sized = Stream->Seek(0, kSeekEnd, &size) == S_OK && Stream->Seek(0, kSeekSet, nullptr) == S_OK;
   Archive.SetArchiveDamage({}, {});
-  CheckSevenzipResult(Handler->Open(Stream.Get(), &maxCheckStart, callback.Get()));
+  const HRESULT opened = Handler->Open(Stream.Get(), &maxCheckStart, callback.Get());
+  RaiseKeptStreamFailure(Stream.Get(), opened);
+  CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, sized ? static_cast<int64_t>(size) : -1,
                                                [&](int64_t From) { return ZerosFrom(Stream.Get(), From, size); });
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
@@ -68,7 +70,8 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
 }
 
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All) {
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazSevenzipInStream* Volume,
+                          bool All) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
   std::vector<int32_t> itemOfEntry(count, -1);
@@ -89,6 +92,7 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   // Reading everything can show what opening could not: a cut at the end, a broken block.
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
+  RaiseKeptStreamFailure(Volume, result);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();
   Archive.CheckArchiveDamage();

@@ -23,7 +23,8 @@ std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchi
 // Hands the settings to Handler and opens it over Stream with an open callback; the result
 // goes through CheckSevenzipResult (S_OK and E_ABORT pass). What the handler found wrong with
 // the archive replaces the archive's ArchiveErrors and ArchiveWarnings.
-void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream);
+// A failure the stream kept is raised in place of the library's bare result code.
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream);
 
 // Makes and fills one item per entry of the opened Handler, in the library's order.
 void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
@@ -33,8 +34,10 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
 // then raises for the first item that failed, else for the archive's errors (what it had and
 // what the extraction found). Only items that stand for an entry of the
 // handler are passed to it, by their entry number and in ascending order, as the library
-// requires; items added since the listing have nothing to extract.
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All);
+// requires; items added since the listing have nothing to extract. A failure Volume (the
+// stream the handler was opened over) kept is raised in place of the library's result code.
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazSevenzipInStream* Volume,
+                          bool All);
 
 // The steps around listing and extraction, on the fields of either archive branch. A friend
 // of the archive classes that use it.
@@ -70,7 +73,7 @@ struct TVazSevenzipReading {
     try {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
-      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), All);
+      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), Archive.Handler().Volume.Get(), All);
     } catch (...) {
       close();
       throw;

@@ -38,11 +38,23 @@ void TVazDecodedItemStream::Start() {
       const TVazCompressionOperationSuccess outcome = FOuter->Items(FIndex).OperationSuccess();
       if (outcome != osOK) throw EVazCompressionError("The compressed data is damaged; it cannot be decoded whole");
       pipe->CloseWriting();
+    } catch (const EVazCompressionCancelled&) {
+      FProducerError = std::current_exception();
+      pipe->FailWriting();
+    } catch (const EVazCompressionError& e) {
+      // Whoever reads the decoded data learns which file is damaged, and how.
+      FProducerError = std::make_exception_ptr(EVazCompressionError(SourceName() + ": " + e.Message()));
+      pipe->FailWriting();
     } catch (...) {
       FProducerError = std::current_exception();
       pipe->FailWriting();
     }
   });
+}
+
+std::string TVazDecodedItemStream::SourceName() const {
+  if (FOuter->VolumeCount() > 0 && !FOuter->Volumes(0).FileName().empty()) return FOuter->Volumes(0).FileName();
+  return FOuter->Items(FIndex).PackedName();
 }
 
 void TVazDecodedItemStream::Stop() noexcept {

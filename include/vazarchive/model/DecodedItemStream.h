@@ -7,6 +7,7 @@
 // is listed, and again from its start when it is extracted: one restart).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <vazarchive/model/DecompressArchive.h>
@@ -33,6 +34,8 @@ class TVazDecodedItemStream : public TVazStream {
   void Start();
   void Stop() noexcept;
   void SkipTo(int64_t Target);
+  // The outer archive's file, else the item's name: what a decoding error names.
+  std::string SourceName() const;
 
   std::unique_ptr<TVazDecompressArchive> FOuter;
   int32_t FIndex;
