@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "VazarcHarness.h"
@@ -64,6 +65,22 @@ TEST_F(TVazarcTest, OuterFormatsTheLibraryOnlyReadsAreRefusedForWriting) {
     EXPECT_NE(add.Err.find("cannot write"), std::string::npos) << add.Err;
     EXPECT_FALSE(Exists(name));
   }
+}
+
+// -mx reaches the library's xz writer: the levels give other archives, all of them whole.
+TEST_F(TVazarcTest, TheXzWriterTakesALevel) {
+  MakeSampleTree("src");
+  WriteText("src/text.txt", SampleBytes(3u << 20, 5, true));
+  std::set<std::string> archives;
+  for (const char* level : {"-mx=1", "-mx=9"}) {
+    SCOPED_TRACE(level);
+    const std::string name = std::string("out") + level + ".tar.xz";
+    const TRunResult add = Vazarc({"a", "-bsp0", level, name, "src"});
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+    EXPECT_EQ(RunProgram({"tar", "-tJf", name}, Dir).ExitCode, 0);
+    archives.insert(ReadFile(Path(name)));
+  }
+  EXPECT_EQ(archives.size(), 2u);
 }
 
 // Killed outright while it writes, the run leaves either no archive or a complete one under
