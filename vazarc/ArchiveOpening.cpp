@@ -8,6 +8,7 @@
 #include <vazarchive/platform/CaseFold.h>
 #include "FileUtils.h"
 #include "vazarc/CommandLine.h"
+#include "vazarc/CompressedTar.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
 #include "vazarc/Session.h"
@@ -52,11 +53,8 @@ void RequireSound(const TVazCompressionArchive& archive, const std::string& name
 // tar itself does; -tgzip and the like keep the one stream.
 std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressArchive> outer, TSession& session,
                                                  const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
-  static const char* const kSingleStreams[] = {"gzip", "bzip2", "xz", "zstd", "lzma", "z"};
   const std::string label = FormatLabel(outer->ClassInfo());
-  if (outer->ItemCount() != 1 ||
-      std::none_of(std::begin(kSingleStreams), std::end(kSingleStreams), [&](const char* l) { return SameText(label, l); }))
-    return outer;
+  if (outer->ItemCount() != 1 || !IsSingleStreamFormat(label)) return outer;
   std::string inner;
   try {
     inner = outer->Items(0).NestedArchiveName();
