@@ -334,7 +334,13 @@ int RunAdd(TSession& session) {
 
   std::unique_ptr<TVazCompressArchive> archive;
   std::unique_ptr<TVazNestedCompression> nested;
-  if (exists) {
+  std::unique_ptr<TCompressedTarUpdate> tarUpdate =
+      exists ? OpenCompressedTarUpdater(session, [&](TVazCompressArchive& a) { ApplySettings(a, cl, false); })
+             : nullptr;
+  if (tarUpdate) {
+    archive = std::move(tarUpdate->Outer);
+    nested = std::move(tarUpdate->Nested);
+  } else if (exists) {
     // An existing archive is updated in its own format, whatever its name says.
     archive = OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   } else {
@@ -354,8 +360,8 @@ int RunAdd(TSession& session) {
   TItemAdder adder(target, session, filter, ExpandFileName(cl.Archive));
   if (cl.Command == TCommand::Update && exists) {
     std::unordered_map<std::string, TFileTime> stored;
-    for (int32_t i = 0; i < archive->ItemCount(); ++i) {
-      const TVazCompressionItem& item = archive->Items(i);
+    for (int32_t i = 0; i < target.ItemCount(); ++i) {
+      const TVazCompressionItem& item = target.Items(i);
       if (!item.Directory() && item.ValidProperties().Contains(ipLastWriteTime))
         stored.emplace(item.PackedName(), item.LastWriteTime());
     }

@@ -49,25 +49,37 @@ void RequireSound(const TVazCompressionArchive& archive, const std::string& name
   throw EVazCompressionError(name + " has errors and is left as it was: " + archive.ArchiveErrorText());
 }
 
+// The name of the tar a gzip, bzip2, xz, zstd, lzma or Z stream holds; empty when it holds
+// something else.
+std::string TarInsideName(const TVazDecompressArchive& outer) {
+  if (outer.ItemCount() != 1 || !IsSingleStreamFormat(FormatLabel(outer.ClassInfo()))) return {};
+  std::string inner;
+  try {
+    inner = outer.Items(0).NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return {};
+  }
+  if (inner.size() < 4 || !SameText(std::string_view(inner).substr(inner.size() - 4), ".tar")) return {};
+  return inner;
+}
+
+// The decoded tar, read as it is decoded.
+std::unique_ptr<TVazDecodedItemStream> DecodedTar(std::unique_ptr<TVazDecompressArchive> outer) {
+  // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
+  const TVazCompressionItem& item = outer->Items(0);
+  const bool exact = SameText(FormatLabel(outer->ClassInfo()), "xz") && item.ValidProperties().Contains(ipFileSize);
+  const int64_t size = exact ? item.FileSize() : -1;
+  return std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+}
+
 // A gzip, bzip2, xz, zstd, lzma or Z stream whose one item is a tar is read as that tar, as
 // tar itself does; -tgzip and the like keep the one stream.
 std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressArchive> outer, TSession& session,
                                                  const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
-  const std::string label = FormatLabel(outer->ClassInfo());
-  if (outer->ItemCount() != 1 || !IsSingleStreamFormat(label)) return outer;
-  std::string inner;
-  try {
-    inner = outer->Items(0).NestedArchiveName();
-  } catch (const EVazCompressionError&) {
-    return outer;
-  }
-  if (inner.size() < 4 || !SameText(std::string_view(inner).substr(inner.size() - 4), ".tar")) return outer;
+  if (TarInsideName(*outer).empty()) return outer;
   const TVazDecompressArchiveClass tar = FindDecompressFormatByShortName(GetFormatRegistry(), "tar");
   if (!tar) return outer;
-  // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
-  const TVazCompressionItem& item = outer->Items(0);
-  const int64_t size = SameText(label, "xz") && item.ValidProperties().Contains(ipFileSize) ? item.FileSize() : -1;
-  auto stream = std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  std::unique_ptr<TVazDecodedItemStream> stream = DecodedTar(std::move(outer));
   std::unique_ptr<TVazDecompressArchive> archive = tar.Create(stream.release(), 0, true);
   session.Attach(*archive, false);
   if (prepare) prepare(*archive);
@@ -188,6 +200,53 @@ std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWritin
   }
   RequireSound(*archive, cl.Archive);
   return archive;
+}
+
+std::unique_ptr<TCompressedTarUpdate> OpenCompressedTarUpdater(
+    TSession& session, const TVazArchivePreparation<TVazCompressArchive>& prepareOuter) {
+  const TCommandLine& cl = session.CommandLine();
+  if (!cl.Type.empty() || !FileExists(cl.Archive)) return nullptr;
+  std::unique_ptr<TVazDecompressArchive> outer;
+  try {
+    outer = OpenArchiveByContent(cl.Archive, [&](TVazDecompressArchive& a) { session.Attach(a, false); });
+  } catch (const EVazCompressionError&) {
+    if (InterruptRequested()) throw;
+    return nullptr;  // the plain update says what is wrong
+  }
+  const std::string innerName = TarInsideName(*outer);
+  if (innerName.empty()) return nullptr;
+  RequireSound(*outer, cl.Archive);
+  TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  const std::string label = FormatLabel(outer->ClassInfo());
+  const TVazCompressArchiveClass writer = FindCompressFormatByShortName(registry, label);
+  if (!writer)
+    throw EVazCompressionError("the library cannot write the " + label + " format, so " + cl.Archive +
+                               " cannot be updated; it is left as it was");
+  const TVazUpdateArchiveClass tarClass = FindUpdateFormatByShortName(registry, "tar");
+  if (!tarClass) throw EVazCompressionError("the tar format cannot be updated, so " + cl.Archive + " is left as it was");
+
+  std::unique_ptr<TVazUpdateArchive> tar = tarClass.Create(DecodedTar(std::move(outer)).release(), 0, true);
+  session.Attach(*tar, false);
+  ListArchive(*tar, session, cl.Archive);
+  RequireSound(*tar, cl.Archive);
+  // The outer archive's progress covers the writing; the tar's would only make the line jump.
+  tar->SetOnProgress([](TVazCompressionArchive* sender, int64_t, int64_t) {
+    if (sender && InterruptRequested()) sender->SetCancelCurrentOperation(true);
+  });
+  auto* rewritten = dynamic_cast<TVazOutOfPlaceUpdateArchive*>(tar.get());
+  if (!rewritten) throw EVazCompressionError("the tar format cannot be updated, so " + cl.Archive + " is left as it was");
+  tar.release();
+
+  auto update = std::make_unique<TCompressedTarUpdate>();
+  update->Tar = rewritten;
+  std::unique_ptr<TVazOutOfPlaceUpdateArchive> owned(rewritten);
+  // A new archive of the old one's own format, whatever the name says, written beside it and
+  // moved over it only when complete.
+  update->Outer = writer.Create(cl.Archive, 0, false);
+  session.Attach(*update->Outer, true);
+  if (prepareOuter) prepareOuter(*update->Outer);
+  update->Nested = std::make_unique<TVazNestedCompression>(*update->Outer, std::move(owned), innerName);
+  return update;
 }
 
 TWriterClasses FindWriterClasses(const TSession& session) {

@@ -28,6 +28,24 @@ TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& AOuter, const 
   FInner = AInnerClass.Create(TStreamPipe::WriteEnd(FPipe).release(), 0, true);
 }
 
+TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& AOuter,
+                                             std::unique_ptr<TVazOutOfPlaceUpdateArchive> AInner, std::string AInnerName)
+    : FOuter(AOuter), FPipe(std::make_shared<TStreamPipe>()), FInnerName(std::move(AInnerName)) {
+  if (FOuter.ItemCount() != 0) throw EArgumentException("The outer archive of a nested one must be empty");
+  FUpdateWriter = TStreamPipe::WriteEnd(FPipe);
+  AInner->SetOnTmpVolume([this](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*& Stream,
+                                bool& OwnsStream) {
+    // One volume: the splitting stream's look for a next one finds none.
+    FileName.clear();
+    Stream = Index == 0 ? FUpdateWriter.get() : nullptr;
+    OwnsStream = false;
+  });
+  // Nothing to move in: what was written went into the outer archive, which replaces its own file.
+  AInner->SetOnReplace([](TVazCompressionArchive*, const std::string&, const std::string&, TStream*&, TStream*&, bool&,
+                          bool&) { return true; });
+  FInner = std::move(AInner);
+}
+
 TVazNestedCompression::~TVazNestedCompression() = default;
 
 void TVazNestedCompression::Compress() {

@@ -2,12 +2,15 @@
 // An archive written inside the one item of another (a tar inside gzip, bzip2 or xz) in one
 // step. The inner archive writes into a bounded in-memory pipe on a thread of its own while
 // the outer archive compresses what comes out of the other end, so the inner archive never
-// lies on disk and memory stays bounded whatever its size.
+// lies on disk and memory stays bounded whatever its size. The inner archive is a new one, or
+// the update of an old one (read from the old file's decoded item, TVazDecodedItemStream),
+// which is then rewritten the same way with no copy on disk either.
 #include <memory>
 #include <string>
 
 #include <vazarchive/model/ArchiveClass.h>
 #include <vazarchive/model/CompressArchive.h>
+#include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
 namespace vaz {
 
@@ -18,6 +21,10 @@ class TVazNestedCompression {
   // AOuter writes the file (its name, settings, events and its replacing of the old file
   // whole); it must be empty and take one item. AInnerName is the name of that item.
   TVazNestedCompression(TVazCompressArchive& AOuter, const TVazCompressArchiveClass& AInnerClass,
+                        std::string AInnerName);
+  // AInner, listed, writes its new version (its items as they stand when Compress runs) into
+  // the outer archive's item instead of a temporary file of its own.
+  TVazNestedCompression(TVazCompressArchive& AOuter, std::unique_ptr<TVazOutOfPlaceUpdateArchive> AInner,
                         std::string AInnerName);
   ~TVazNestedCompression();
   TVazNestedCompression(const TVazNestedCompression&) = delete;
@@ -35,6 +42,9 @@ class TVazNestedCompression {
   TVazCompressArchive& FOuter;
   std::shared_ptr<TStreamPipe> FPipe;
   std::unique_ptr<TVazCompressArchive> FInner;
+  // The end an update archive writes into: the pipe's, not the archive's to free, since a
+  // writing end freed before it was closed fails the reader.
+  std::unique_ptr<TStream> FUpdateWriter;
   std::string FInnerName;
 };
 
