@@ -344,13 +344,18 @@ int RunAdd(TSession& session) {
     // An existing archive is updated in its own format, whatever its name says.
     archive = OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   } else {
-    archive = CreateWriter(session, FindWriterClasses(session));
+    const TWriterClasses classes = FindWriterClasses(session);
+    // A new compressed tar is written by the outer format's compress class, which writes its
+    // own file and so can take parts compressed at once.
+    archive = !tarName.Outer.empty() && classes.Compress ? classes.Compress.Create(cl.Archive, 0, false)
+                                                        : CreateWriter(session, classes);
     session.Attach(*archive, true);
     ApplySettings(*archive, cl, !archive->Password().empty());
     if (!tarName.Outer.empty())
       nested = std::make_unique<TVazNestedCompression>(
           *archive, FindCompressFormatByShortName(GetFormatRegistry(), "tar"), tarName.InnerName);
   }
+  if (nested) CompressInParts(*nested, *archive, cl);
   TVazCompressArchive& target = nested ? nested->Inner() : *archive;
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
   const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());

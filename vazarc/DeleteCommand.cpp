@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
+#include "vazarc/CompressedTar.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
@@ -45,8 +46,10 @@ int RunDelete(TSession& session) {
     session.Note("Nothing to delete; " + cl.Archive + " is left as it was");
     return kExitWarning;
   }
-  if (tarUpdate)
+  if (tarUpdate) {
+    CompressInParts(*tarUpdate->Nested, *tarUpdate->Outer, cl);
     tarUpdate->Nested->Compress();
+  }
   else
     archive->Compress();
   session.Progress().Finish();

@@ -82,7 +82,10 @@ TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
 TEST_F(Interrupts, StoppingAnExtractionOfACompressedTarStopsTheDecoderToo) {
   ASSERT_EQ(RunProgram({"tar", "-cjf", "big.tar.bz2", "big"}, Dir).ExitCode, 0);
   EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big/.vaz-"), 255);
-  EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
+  // On a busy machine the stop may come while the tar is still being listed, before the
+  // folder is made; either way no file is left in it.
+  const std::vector<std::string> left = FilesNamed("out/big/");
+  EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"out/big/"}) << left.size();
   EXPECT_TRUE(FilesNamed("big.tar").size() == 1);
 }
 
