@@ -4,7 +4,7 @@
 #include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
-#include "vazarc/CompressedTar.h"
+#include "vazarc/CompressedTarWriting.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"

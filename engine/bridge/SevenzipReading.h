@@ -20,11 +20,22 @@ namespace vaz {
 // A splitting stream whose volumes are the archive's (ProvideVolumeStream, ProvideVolumeMaxSize).
 std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchive& Archive, bool ForcePosition);
 
+// The stream of an archive made on one stream that goes one way (a pipe: Sequential), with
+// no volume limit; nullptr for every other archive. Such an archive is read or written in one
+// pass, through adapters that offer the library no seeking.
+TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive);
+
 // Hands the settings to Handler and opens it over Stream with an open callback; the result
 // goes through CheckSevenzipResult (S_OK and E_ABORT pass). What the handler found wrong with
 // the archive replaces the archive's ArchiveErrors and ArchiveWarnings.
 // A failure the stream kept is raised in place of the library's bare result code.
 void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream);
+// The same over a stream that goes one way, for the handlers that read in one pass;
+// EVazCompressionError naming the format when the handler cannot.
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream);
+
+// Fills Item from entry Entry of the opened Handler.
+void LoadSevenzipItem(IInArchive* Handler, UInt32 Entry, TVazCompressionItem& Item);
 
 // Makes and fills one item per entry of the opened Handler, in the library's order.
 void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
@@ -36,8 +47,10 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
 // handler are passed to it, by their entry number and in ascending order, as the library
 // requires; items added since the listing have nothing to extract. A failure Volume (the
 // stream the handler was opened over) kept is raised in place of the library's result code.
+// Opened in one pass with its items not known (a tar), every entry is extracted as the handler
+// reaches it, each first made an item by LearnEntry, which returns its index.
 void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazSevenzipInStream* Volume,
-                          bool All);
+                          bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry);
 
 // The steps around listing and extraction, on the fields of either archive branch. A friend
 // of the archive classes that use it.
@@ -73,7 +86,21 @@ struct TVazSevenzipReading {
     try {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
-      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), Archive.Handler().Volume.Get(), All);
+      IInArchive* handler = SevenzipInArchive(Archive).Get();
+      ExtractSevenzipItems(Archive, handler, Archive.Handler().Volume.Get(), All, [&](UInt32 Entry) {
+        // The new item is filled in before it takes part in the extraction.
+        std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
+        Archive.FDecompressing = false;
+        try {
+          LoadSevenzipItem(handler, Entry, *item);
+          item->SetSelected(true);
+        } catch (...) {
+          Archive.FDecompressing = true;
+          throw;
+        }
+        Archive.FDecompressing = true;
+        return Archive.AppendToItemList(std::move(item));
+      });
     } catch (...) {
       close();
       throw;
