@@ -64,13 +64,15 @@ std::string TarInsideName(const TVazDecompressArchive& outer) {
   return inner;
 }
 
-// The decoded tar, read as it is decoded.
-std::unique_ptr<TVazDecodedItemStream> DecodedTar(std::unique_ptr<TVazDecompressArchive> outer) {
+// The decoded tar, read as it is decoded; readOnce: in one pass, by a tar opened in one pass.
+std::unique_ptr<TVazDecodedItemStream> DecodedTar(std::unique_ptr<TVazDecompressArchive> outer, bool readOnce = false) {
   // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
   const TVazCompressionItem& item = outer->Items(0);
   const bool exact = SameText(FormatLabel(outer->ClassInfo()), "xz") && item.ValidProperties().Contains(ipFileSize);
   const int64_t size = exact ? item.FileSize() : -1;
-  return std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  auto stream = std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  stream->SetReadOnce(readOnce);
+  return stream;
 }
 
 // The single-stream format whose signature starts head, or "".
@@ -92,7 +94,11 @@ std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressA
   if (TarInsideName(*outer).empty()) return outer;
   const TVazDecompressArchiveClass tar = FindDecompressFormatByShortName(GetFormatRegistry(), "tar");
   if (!tar) return outer;
-  std::unique_ptr<TVazDecodedItemStream> stream = DecodedTar(std::move(outer));
+  // x, e and t take each item as the tar's one pass reaches it, so the data is decoded once
+  // (listing first would decode it all, and extracting would decode it again); l lists.
+  const TCommand command = session.CommandLine().Command;
+  const bool onePass = command == TCommand::Extract || command == TCommand::ExtractFlat || command == TCommand::Test;
+  std::unique_ptr<TVazDecodedItemStream> stream = DecodedTar(std::move(outer), onePass);
   std::unique_ptr<TVazDecompressArchive> archive = tar.Create(stream.release(), 0, true);
   session.Attach(*archive, false);
   if (prepare) prepare(*archive);
@@ -136,6 +142,11 @@ std::string FormatLabel(const TVazArchiveClassInfo& Class) {
     return std::string(names.substr(0, names.find(';')));
   }
   return Class.ShortName.empty() ? Class.ArchiveName : Class.ShortName;
+}
+
+void CheckDecodedWhole(TVazCompressionArchive& archive) {
+  if (archive.VolumeCount() != 1) return;
+  if (auto* decoded = dynamic_cast<TVazDecodedItemStream*>(archive.Volumes(0).Stream())) decoded->CheckDecodedWhole();
 }
 
 std::string VolumeMaskOf(const std::string& archiveName) {
@@ -271,6 +282,7 @@ std::unique_ptr<TCompressedTarUpdate> OpenCompressedTarUpdater(
   session.Attach(*tar, false);
   ListArchive(*tar, session, cl.Archive);
   RequireSound(*tar, cl.Archive);
+  CheckDecodedWhole(*tar);
   // The outer archive's progress covers the writing; the tar's would only make the line jump.
   tar->SetOnProgress([](TVazCompressionArchive* sender, int64_t, int64_t) {
     if (sender && InterruptRequested()) sender->SetCancelCurrentOperation(true);

@@ -55,6 +55,11 @@ struct TWriterClasses {
 };
 TWriterClasses FindWriterClasses(const TSession& session);
 
+// For a tar read from inside a compressed file: raises the decoder's error (with the file's
+// name) when the file could not be decoded whole, also where the tar ended before the damage;
+// nothing for other archives.
+void CheckDecodedWhole(TVazCompressionArchive& archive);
+
 // The mask ARCHIVE.%.3d of volumes ARCHIVE.001, ARCHIVE.002 ... ('%' in the name escaped).
 std::string VolumeMaskOf(const std::string& archiveName);
 

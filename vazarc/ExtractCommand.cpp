@@ -171,6 +171,8 @@ int RunExtraction(TSession& session, TMode mode) {
     removeUnfinished();
     return kExitUserStop;
   }
+  // What was extracted stays, as tar leaves it; the damage behind it is still reported.
+  CheckDecodedWhole(*archive);
 
   // The names that matched nothing have had their warnings: they are no item's problem.
   const int problemsBefore = session.WarningCount() + session.ErrorCount();

@@ -42,7 +42,7 @@ bool TVazSevenzipDecompressArchive::SupportsNestedArchive() {
 void TVazSevenzipDecompressArchive::OpenInArchive() {
   if (Handler().Opened) return;
   if (TStream* oneWay = SequentialVolumeStream(*this)) {
-    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay);
+    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay, Handler().OneWayVolume);
     Handler().Opened = true;
     return;
   }

@@ -22,8 +22,13 @@ struct TVazSevenzipHandler {
   TComPtr<IInArchive> InArchive;
   TComPtr<IOutArchive> OutArchive;
   TComPtr<IInArchiveGetStream> InArchiveGetStream;
-  // The stream the handler was opened over, for the failures it kept.
+  // The stream the handler was opened over (one of them), for the failures it kept.
   TComPtr<TVazSevenzipInStream> Volume;
+  TComPtr<TVazSevenzipSequentialInStream> OneWayVolume;
+  const TVazStreamFailureKeeper* VolumeFailures() const {
+    if (Volume) return Volume.Get();
+    return OneWayVolume.Get();
+  }
   bool Opened = false;
 };
 

@@ -42,12 +42,12 @@ HRESULT TVazSevenzipInStream::GetSize(UInt64* size) {
   });
 }
 
-std::exception_ptr TVazSevenzipInStream::Failure() const {
+std::exception_ptr TVazStreamFailureKeeper::Failure() const {
   std::lock_guard<std::mutex> lock(FFailureLock);
   return FFailure;
 }
 
-HRESULT TVazSevenzipInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+void TVazStreamFailureKeeper::Keep(const std::exception_ptr& error) noexcept {
   try {
     std::rethrow_exception(error);
   } catch (const EVazCompressionCancelled&) {
@@ -56,10 +56,19 @@ HRESULT TVazSevenzipInStream::SafeCallException(const std::exception_ptr& error)
     if (!FFailure) FFailure = error;
   } catch (...) {
   }
+}
+
+HRESULT TVazSevenzipInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+  Keep(error);
   return TVazSafecallInterfacedObject::SafeCallException(error);
 }
 
-void RaiseKeptStreamFailure(const TVazSevenzipInStream* Stream, HRESULT Result) {
+HRESULT TVazSevenzipSequentialInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+  Keep(error);
+  return TVazSafecallInterfacedObject::SafeCallException(error);
+}
+
+void RaiseKeptStreamFailure(const TVazStreamFailureKeeper* Stream, HRESULT Result) {
   if (!Stream || !Failed(Result) || Result == E_ABORT) return;
   if (std::exception_ptr failure = Stream->Failure()) std::rethrow_exception(failure);
 }

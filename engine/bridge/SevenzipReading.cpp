@@ -57,15 +57,18 @@ TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive) {
   return stream && stream->Sequential() ? stream : nullptr;
 }
 
-void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream) {
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream,
+                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter) {
   TComPtr<IArchiveOpenSeq> seq;
   if (Failed(Handler->QueryInterface(IArchiveOpenSeq::IID, reinterpret_cast<void**>(seq.Put()))) || !seq)
     throw EVazCompressionError("The " + Archive.ClassInfo().ArchiveName +
                                " format cannot be read in one pass from a pipe: it has to seek");
   TransferCompressionSettings(Archive, Handler);
   Archive.SetArchiveDamage({}, {});
-  TComPtr<ISequentialInStream> input(new TVazSevenzipSequentialInStream(&Stream));
-  CheckSevenzipResult(seq->OpenSeq(input.Get()));
+  Adapter = TComPtr<TVazSevenzipSequentialInStream>(new TVazSevenzipSequentialInStream(&Stream));
+  const HRESULT opened = seq->OpenSeq(Adapter.Get());
+  RaiseKeptStreamFailure(Adapter.Get(), opened);
+  CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
   Archive.SetOpenedInOnePass(true);
@@ -103,7 +106,7 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
 }
 
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazSevenzipInStream* Volume,
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazStreamFailureKeeper* Volume,
                           bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));

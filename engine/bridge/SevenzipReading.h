@@ -32,7 +32,9 @@ TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive);
 void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream);
 // The same over a stream that goes one way, for the handlers that read in one pass;
 // EVazCompressionError naming the format when the handler cannot.
-void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream);
+// Adapter receives the adapter the handler reads through.
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream,
+                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter);
 
 // Fills Item from entry Entry of the opened Handler.
 void LoadSevenzipItem(IInArchive* Handler, UInt32 Entry, TVazCompressionItem& Item);
@@ -49,7 +51,7 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
 // stream the handler was opened over) kept is raised in place of the library's result code.
 // Opened in one pass with its items not known (a tar), every entry is extracted as the handler
 // reaches it, each first made an item by LearnEntry, which returns its index.
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazSevenzipInStream* Volume,
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazStreamFailureKeeper* Volume,
                           bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry);
 
 // The steps around listing and extraction, on the fields of either archive branch. A friend
@@ -87,7 +89,7 @@ struct TVazSevenzipReading {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
       IInArchive* handler = SevenzipInArchive(Archive).Get();
-      ExtractSevenzipItems(Archive, handler, Archive.Handler().Volume.Get(), All, [&](UInt32 Entry) {
+      ExtractSevenzipItems(Archive, handler, Archive.Handler().VolumeFailures(), All, [&](UInt32 Entry) {
         // The new item is filled in before it takes part in the extraction.
         std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
         Archive.FDecompressing = false;

@@ -19,6 +19,7 @@ void TVazDecodedItemStream::Start() {
   FReader = TStreamPipe::ReadEnd(FPipe, 0);
   FPosition = 0;
   FProducerError = nullptr;
+  FDecodedWhole = false;
   std::shared_ptr<TStreamPipe> pipe = FPipe;
   // The thread keeps the writing end: the extraction lets go of its stream before it is known
   // whether the item was decoded whole, and a freed end that was not closed is a failure.
@@ -74,12 +75,37 @@ int32_t TVazDecodedItemStream::Read(void* Buffer, int32_t Count) {
   } catch (const EStreamError&) {
     // The decoder's own failure says more than the pipe it left.
     Stop();
-    if (FProducerError) std::rethrow_exception(FProducerError);
+    if (FProducerError) {
+      FFailure = FProducerError;
+      std::rethrow_exception(FProducerError);
+    }
     throw;
   }
   FPosition += done;
-  if (done == 0 && FSize < 0) FSize = FPosition;
+  if (done == 0) {
+    FDecodedWhole = true;
+    if (FSize < 0) FSize = FPosition;
+  }
   return done;
+}
+
+void TVazDecodedItemStream::CheckDecodedWhole() {
+  if (FFailure) std::rethrow_exception(FFailure);
+  if (FDecodedWhole) return;
+  if (!FReader) Start();
+  std::vector<uint8_t> rest(64 * 1024);
+  try {
+    for (int32_t n; (n = FReader->Read(rest.data(), static_cast<int32_t>(rest.size()))) > 0;) FPosition += n;
+  } catch (const EStreamError&) {
+    Stop();
+    if (FProducerError) {
+      FFailure = FProducerError;
+      std::rethrow_exception(FProducerError);
+    }
+    throw;
+  }
+  FDecodedWhole = true;
+  if (FSize < 0) FSize = FPosition;
 }
 
 int32_t TVazDecodedItemStream::Write(const void*, int32_t) {
