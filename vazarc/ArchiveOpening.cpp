@@ -107,7 +107,7 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
     std::unique_ptr<TVazDecompressArchive> archive = c.Create(stream, 0, true);
     session.Attach(*archive, false);
     if (prepare) prepare(*archive);
-    ListArchive(*archive, session, "standard input");
+    ListArchive(*archive, session, ShownArchiveName(cl));
     return archive;
   };
   if (outer.empty()) return open(cls, input.release());

@@ -161,6 +161,11 @@ int64_t TFileStream::GetSize() {
   return size.QuadPart;
 }
 
+bool TFileStream::Sequential() {
+  const DWORD type = ::GetFileType(IntToHandle(FHandle));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
 void TFileStream::SetSize(int64_t newSize) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = newSize;
