@@ -1,6 +1,7 @@
 #include "vazarc/ArchiveOpening.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -100,6 +101,8 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
   RequireKnownType(cl.Type);
   TVazDecompressArchiveClass cls = FindDecompressFormatByShortName(registry, cl.Type);
   if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
+  if (isatty(STDIN_FILENO))
+    throw ECommandLineError("-si: standard input is a terminal; send the archive through a pipe or from a file (< FILE)");
   auto input = std::make_unique<TStandardInputSource>();
   std::string outer;
   if (SameText(cl.Type, "tar")) outer = CompressorOf(input->Peek(6));
