@@ -161,7 +161,9 @@ int64_t TFileStream::GetSize() {
   return size.QuadPart;
 }
 
+// Pipes and consoles cannot seek; a disk file and a device that can are not sequential.
 bool TFileStream::Sequential() {
+  if (FRegular) return false;
   const DWORD type = ::GetFileType(IntToHandle(FHandle));
   return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
 }
