@@ -38,6 +38,12 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
     case osUnsupportedMethod: return "unsupported method";
     case osDataError: return "data error";
     case osCRCError: return "CRC error";
+    case osUnavailable: return "unavailable data";
+    case osUnexpectedEnd: return "unexpected end of data";
+    case osDataAfterEnd: return "data after the end of the payload data";
+    case osIsNotArchive: return "is not archive";
+    case osHeadersError: return "headers error";
+    case osWrongPassword: return "wrong password";
     default: return "unknown error";
   }
 }
@@ -165,6 +171,8 @@ int RunExtraction(TSession& session, TMode mode) {
     removeUnfinished();
     return kExitUserStop;
   }
+  // What was extracted stays, as tar leaves it; the damage behind it is still reported.
+  CheckDecodedWhole(*archive);
 
   // The names that matched nothing have had their warnings: they are no item's problem.
   const int problemsBefore = session.WarningCount() + session.ErrorCount();

@@ -58,6 +58,7 @@ int RunList(TSession& session) {
   }
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
+  CheckDecodedWhole(*archive);
 
   std::ostream& out = session.Out();
   out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
