@@ -152,7 +152,7 @@ class VAZ_API TVazCompressionArchive {
   int32_t AppendToItemList(std::unique_ptr<TVazCompressionItem> Item);
   void DeleteFromItemList(int32_t Index);
   // Told of every item about to leave the list, so that nothing keeps referring to it.
-  virtual void ForgetItem(const TVazCompressionItem& Item) {}
+  virtual void ForgetItem(const TVazCompressionItem& /*Item*/) {}
   int32_t IndexOfItem(const TVazCompressionItem* Item) const;
   // Appends entries up to Count volumes, each without streams, named after its own number,
   // with the archive's size limit.
