@@ -1,6 +1,20 @@
 #pragma once
 // The events an archive raises; Sender is the archive (may be nullptr). In-out parameters are
-// references that the handler may change. Streams travel with an ownership flag.
+// references that the handler may change. Streams travel with an ownership flag: a stream the
+// handler puts in place is freed by the engine when the handler sets the flag, and must
+// otherwise outlive the operation.
+//
+// Threads. The 7-Zip library runs an operation (Compress, ListFiles, ExtractAll,
+// ExtractSelected) on threads of its own while the caller's thread waits inside the call, and
+// calls back from them: OnProgress, OnRatio, OnExtract, OnExistingTarget, OnVolume,
+// OnVolumeMaxSize and OnTmpVolume may run on any of those threads, and a progress event may
+// run at the same time as an item's event of the same archive. A handler touches only what is
+// safe from any thread (its own synchronised state, and of the archive only
+// SetCancelCurrentOperation, CancelCurrentOperation, ProgressMax and CurrentItemIndex) and
+// calls no operation of the archive; a window posts itself an event rather than touching a
+// widget. OnOpenPassword runs while the archive is being opened and OnReplace at the end of an
+// update's Compress, on the thread that called the operation. An exception a handler raises
+// ends the operation with an error.
 #include <cstdint>
 #include <functional>
 #include <string>

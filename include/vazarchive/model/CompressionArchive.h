@@ -6,9 +6,12 @@
 // reference-counted: whoever creates it frees it, and nothing obtained from it
 // (QueryOptionInterface) may outlive it.
 //
-// The library writes FProgressMax and FCurrentItemIndex from its worker threads and reads the
-// cancellation flag there, hence the atomics; everything else belongs to the one operation
-// that runs at a time.
+// An archive object is used by one thread at a time: no two operations, nor an operation and a
+// change of its items, volumes or settings, run on it at once; different archives may be used
+// on different threads. The library writes FProgressMax and FCurrentItemIndex from its worker
+// threads and reads the cancellation flag there, hence the atomics; everything else belongs to
+// the one operation that runs at a time. Which events run on the library's threads:
+// ArchiveEvents.h.
 #include <atomic>
 #include <cstdint>
 #include <functional>
