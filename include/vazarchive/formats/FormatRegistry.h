@@ -18,6 +18,8 @@
 
 namespace vaz {
 
+// The archive classes a program knows, one list per kind (compress, decompress, update), in
+// the order of every search. GetFormatRegistry gives the one the engine uses.
 class VAZ_API TVazCompressionArchiveFormats {
  public:
   // Registers the built-in classes (RegisterBuiltinFormats).

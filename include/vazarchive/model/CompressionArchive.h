@@ -38,6 +38,8 @@ struct VAZ_API TVazVolumeSide {
   static const TVazVolumeSide Tmp;
 };
 
+// The base of every archive: its items and volumes, the password, the events and the stop flag.
+// Made by a class reference's Create (or OpenArchiveByContent) and owned by whoever made it.
 class VAZ_API TVazCompressionArchive {
  public:
   virtual ~TVazCompressionArchive();
