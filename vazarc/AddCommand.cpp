@@ -374,6 +374,8 @@ std::unique_ptr<TVazCompressArchive> CreateStdoutWriter(const TSession& session,
 // archive is written; its mode is a new file's.
 void AddStandardInput(TSession& session, TVazCompressArchive& archive, const std::string& label) {
   const TCommandLine& cl = session.CommandLine();
+  if (isatty(STDIN_FILENO))
+    throw ECommandLineError("-si: standard input is a terminal; send the data through a pipe or from a file (< FILE)");
   if (label == "tar")
     throw ECommandLineError("a tar stores each file's size before its data, so the data of a tar item cannot come "
                             "from standard input; write it to a file first, or pack it with -tgzip, -txz or -t7z");

@@ -1,5 +1,6 @@
 #include "vazarc/ArchiveOpening.h"
 
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -116,6 +117,8 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
   RequireKnownType(cl.Type);
   TVazDecompressArchiveClass cls = FindDecompressFormatByShortName(registry, cl.Type);
   if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
+  if (isatty(STDIN_FILENO))
+    throw ECommandLineError("-si: standard input is a terminal; send the archive through a pipe or from a file (< FILE)");
   auto input = std::make_unique<TStandardInputSource>();
   std::string outer;
   if (SameText(cl.Type, "tar")) outer = CompressorOf(input->Peek(6));
@@ -123,7 +126,7 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
     std::unique_ptr<TVazDecompressArchive> archive = c.Create(stream, 0, true);
     session.Attach(*archive, false);
     if (prepare) prepare(*archive);
-    ListArchive(*archive, session, "standard input");
+    ListArchive(*archive, session, ShownArchiveName(cl));
     return archive;
   };
   if (outer.empty()) return open(cls, input.release());

@@ -67,7 +67,7 @@ int RunExtraction(TSession& session, TMode mode) {
   // Read in one pass, a tar's items come one by one while it is extracted: each is chosen
   // by the names when it comes.
   const bool learning = archive->OpenedInOnePass() && count == 0;
-  if (!learning) WarnUnmatched(session, filter, cl.Archive);
+  if (!learning) WarnUnmatched(session, filter, ShownArchiveName(cl));
   bool anyEncrypted = false;
   for (int32_t i = 0; i < count && !anyEncrypted; ++i)
     anyEncrypted = archive->Items(i).Selected() && archive->Items(i).Encrypted();
@@ -183,7 +183,9 @@ int RunExtraction(TSession& session, TMode mode) {
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
     // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
     // forge a line of the report.
-    const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : PrintableName(name);
+    const std::string shown = !name.empty()    ? PrintableName(name)
+                              : cl.FromStdin ? std::string(kNamelessItemName)
+                                             : "(item " + std::to_string(i) + ")";
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
     if (item.ExtractionRefusal() != erNone) {
@@ -214,9 +216,9 @@ int RunExtraction(TSession& session, TMode mode) {
   const int itemProblems = session.WarningCount() + session.ErrorCount() - problemsBefore;
   // What the opening and the extraction found wrong with the archive as a whole: an archive
   // cut short can give every item it still holds whole and still not be sound.
-  session.ReportArchiveDamage(*archive, cl.Archive);
+  session.ReportArchiveDamage(*archive, ShownArchiveName(cl));
   if (learning) {
-    WarnUnmatched(session, filter, "standard input");
+    WarnUnmatched(session, filter, ShownArchiveName(cl));
     taken = static_cast<int32_t>(std::count_if(fates.begin(), fates.end(), [](TItemFate f) { return f != ifNotReached; }));
   }
   if (taken == 0 && count > 0) session.Note("No files to process");
