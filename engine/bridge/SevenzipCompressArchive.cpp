@@ -36,9 +36,11 @@ void TVazSevenzipCompressArchive::Compress() {
     // before. Streams the caller supplies (and links, devices) are written in place: the
     // output is cut to what the library wrote, or a shorter archive would keep the old tail
     // (and a zip reader would find the old directory there).
-    TComPtr<IOutStream> output(new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+    TComPtr<TVazSevenzipOutStream> output(
+        new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
-    CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    CheckSevenzipCall(handler->UpdateItems(static_cast<IOutStream*>(output.Get()), static_cast<UInt32>(ItemCount()), callback.Get()));
+    output->Finish();
     output.Reset();
     CommitVolumeFiles();
   } catch (...) {

@@ -122,6 +122,8 @@ class TFileStream : public TStream {
   // The kept position, else -1 (not a regular file, or the handle was handed out since the
   // last seek).
   mutable int64_t FPosition = -1;
+  // Where the last read of a regular file met its end (-1: nowhere since the last write).
+  mutable int64_t FEndSeen = -1;
 };
 
 }  // namespace vaz
