@@ -95,21 +95,26 @@ int TFileStream::Handle() const {
     ::SetFilePointerEx(IntToHandle(FHandle), to, nullptr, FILE_BEGIN);
   }
   FPosition = -1;
+  FEndSeen = -1;
   return FHandle;
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const bool kept = FPosition >= 0;
+  // A reader asks once more after a short read; the file's end was just seen there.
+  if (kept && FPosition == FEndSeen) return 0;
   const ssize_t n = kept ? ReadFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
                          : ReadFully(FHandle, buffer, static_cast<size_t>(count));
   if (n < 0) RaiseTransferError("read from");
   if (kept) FPosition += n;
+  if (kept && n < count) FEndSeen = FPosition;
   return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
+  FEndSeen = -1;
   const bool kept = FPosition >= 0;
   const ssize_t n = kept ? WriteFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
                          : WriteFully(FHandle, buffer, static_cast<size_t>(count));
@@ -164,6 +169,7 @@ int64_t TFileStream::GetSize() {
 void TFileStream::SetSize(int64_t newSize) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = newSize;
+  FEndSeen = -1;
   if (newSize < 0 || !::SetFileInformationByHandle(IntToHandle(FHandle), FileEndOfFileInfo, &end, sizeof end)) {
     const DWORD code = newSize < 0 ? ERROR_NEGATIVE_SEEK : ::GetLastError();
     throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + WindowsErrorMessage(code));
