@@ -4,6 +4,8 @@
   make_corpus.py small ROOT COUNT   COUNT text files of 50 to 600 words, 50 x 20 folders
   make_corpus.py large ROOT MIB     text.bin (rotated text, compresses well) and random.bin
                                     (incompressible), MIB/2 MiB each
+  make_corpus.py tiny ROOT COUNT    COUNT files of a few bytes each, 100 x 100 folders (for
+                                    the 1,000,000-item scaling: the count, not the bytes)
 """
 import os
 import random
@@ -30,6 +32,15 @@ def small_tree(root, count, seed=1):
             out.write(text)
 
 
+def tiny_tree(root, count):
+    for index in range(count):
+        folder = os.path.join(root, "d%02d" % (index % 100), "s%02d" % ((index // 100) % 100))
+        if index < 10000:
+            os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "f%07d" % index), "w") as out:
+            out.write("%d\n" % index)
+
+
 def large_tree(root, mib, seed=2):
     rng = random.Random(seed)
     os.makedirs(root, exist_ok=True)
@@ -45,10 +56,11 @@ def large_tree(root, mib, seed=2):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("small", "large"):
+    trees = {"small": small_tree, "large": large_tree, "tiny": tiny_tree}
+    if len(argv) != 4 or argv[1] not in trees:
         sys.exit(__doc__)
     kind, root, amount = argv[1], argv[2], int(argv[3])
-    (small_tree if kind == "small" else large_tree)(root, amount)
+    trees[kind](root, amount)
 
 
 if __name__ == "__main__":
