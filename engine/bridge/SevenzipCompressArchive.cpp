@@ -36,11 +36,21 @@ void TVazSevenzipCompressArchive::Compress() {
     // before. Streams the caller supplies (and links, devices) are written in place: the
     // output is cut to what the library wrote, or a shorter archive would keep the old tail
     // (and a zip reader would find the old directory there).
-    TComPtr<TVazSevenzipOutStream> output(
-        new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+    // A stream that goes one way (standard output) is offered without seeking: the formats
+    // that write in one pass take it, the others refuse.
+    TComPtr<ISequentialOutStream> output;
+    TComPtr<TVazSevenzipOutStream> gathering;
+    if (TStream* oneWay = SequentialVolumeStream(*this)) {
+      output = TComPtr<ISequentialOutStream>(new TVazSevenzipSequentialOutStream(oneWay));
+    } else {
+      gathering = TComPtr<TVazSevenzipOutStream>(
+          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+      output = TComPtr<ISequentialOutStream>(static_cast<IOutStream*>(gathering.Get()));
+    }
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
-    CheckSevenzipCall(handler->UpdateItems(static_cast<IOutStream*>(output.Get()), static_cast<UInt32>(ItemCount()), callback.Get()));
-    output->Finish();
+    CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    if (gathering) gathering->Finish();
+    gathering.Reset();
     output.Reset();
     CommitVolumeFiles();
   } catch (...) {
