@@ -148,8 +148,15 @@ class TItemAdder {
     ++FAdded;
   }
 
+  // A folder follows the rules too (its time changes with what it holds); what it holds is
+  // weighed on its own whatever the folder's fate.
   void AddDirectoryItem(const std::string& name, const std::string& path) {
-    FSeen.insert(name);
+    if (FRules) {
+      FSeen.insert(name);
+      const TUpdateAction action = FRules->Action(StateOf(name, path), FUpdateCommand);
+      if (action == TUpdateAction::Drop && FStored.count(name)) FDropped.push_back(name);
+      if (action != TUpdateAction::Pack) return;
+    }
     FArchive.AddDirectory(name, path, false, false);
     ++FAdded;
   }
@@ -438,11 +445,10 @@ int RunAdd(TSession& session) {
     for (int32_t i = 0; i < archive->ItemCount(); ++i) {
       TVazCompressionItem& item = archive->Items(i);
       before.push_back(item.PackedName());
-      if (item.Directory()) continue;
       TStoredItem kept;
       kept.HasTime = item.ValidProperties().Contains(ipLastWriteTime);
       if (kept.HasTime) kept.Time = item.LastWriteTime();
-      kept.HasSize = item.ValidProperties().Contains(ipFileSize);
+      kept.HasSize = !item.Directory() && item.ValidProperties().Contains(ipFileSize);
       if (kept.HasSize) kept.Size = item.FileSize();
       stored.emplace(item.PackedName(), kept);
     }
@@ -478,7 +484,7 @@ int RunAdd(TSession& session) {
   }
   if (adder.Added() == 0 && !cl.FromStdin && !exists)
     throw EVazCompressionError("nothing to add; " + (cl.ToStdout ? std::string("no archive is written") : cl.Archive + " is not created"));
-  if (exists && adder.Added() == 0 && dropped == 0) {
+  if (exists && adder.Added() == 0 && dropped == 0 && !cl.FromStdin) {
     session.Note("Nothing to update; " + cl.Archive + " is left as it was");
     return session.WarningCount() ? kExitWarning : kExitOK;
   }
