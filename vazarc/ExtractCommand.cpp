@@ -47,6 +47,10 @@ int RunExtraction(TSession& session, TMode mode) {
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
       session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  // Items decode on several handlers at once unless -mmt=1 asks for the archive's order; e
+  // (names from several folders meet in one) and -so (one stream for all) need that order.
+  if (mode == TMode::ExtractFlat || cl.ToStdout) archive->SetExtractionWorkers(1);
+  else if (cl.Threads) archive->SetExtractionWorkers(*cl.Threads);
 
   const int32_t count = archive->ItemCount();
   int32_t taken = 0;

@@ -13,7 +13,9 @@ class TVazCompressionArchive;
 class TVazSevenzipOpenCallback final
     : public TVazComObject<IArchiveOpenCallback, ICryptoGetTextPassword, IArchiveOpenVolumeCallback> {
  public:
-  explicit TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive);
+  // AQuiet: the archive is already open on another handler; this opening raises no event
+  // (no progress, the password already given) and stops when the archive is cancelled.
+  explicit TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, bool AQuiet = false);
 
   HRESULT SetTotal(const UInt64* files, const UInt64* bytes) override;
   HRESULT SetCompleted(const UInt64* files, const UInt64* bytes) override;
@@ -36,6 +38,7 @@ class TVazSevenzipOpenCallback final
   std::string FirstVolumeFileName() const;
 
   TVazCompressionArchive* FArchive;
+  bool FQuiet;
 };
 
 }  // namespace vaz

@@ -15,6 +15,9 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
   // nothing of an older, longer content survives behind the new one.
   TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease);
 
+  // See TVazAdapterTarget::SetTracksCurrentItem.
+  void SetTracksCurrentItem(bool Value) { FTarget.SetTracksCurrentItem(Value); }
+
   HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
   HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
   HRESULT SetSize(UInt64 newSize) override;

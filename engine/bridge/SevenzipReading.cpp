@@ -5,6 +5,7 @@
 
 #include "ArchiveDamage.h"
 #include "ItemLoader.h"
+#include "ParallelExtraction.h"
 #include "ResultCheck.h"
 #include "SettingsTransfer.h"
 #include "SevenzipExtractCallback.h"
@@ -83,12 +84,20 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   }
   std::sort(entries.begin(), entries.end());
 
-  TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
-  const HRESULT result = Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
-  if (Failed(result)) callback->RemoveUnfinishedItem();
+  TVazArchiveDamage elsewhere;
+  std::optional<HRESULT> parallel = ExtractInParallel(Archive, Handler, entries, itemOfEntry, elsewhere);
+  HRESULT result = S_OK;
+  if (parallel) {
+    result = *parallel;
+  } else {
+    TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
+    result = Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
+    if (Failed(result)) callback->RemoveUnfinishedItem();
+  }
   // Reading everything can show what opening could not: a cut at the end, a broken block.
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
+  Archive.AddArchiveDamage(elsewhere.Errors, elsewhere.Warnings);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();
   Archive.CheckArchiveDamage();
