@@ -16,6 +16,30 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 cp -r "$top/consumer" "$work/consumer"
 libdir=$(dirname "$(find "$prefix" -name 'libvazarchive.so*' -o -name 'libvazarchive.a' | head -n 1)")
 
+# The shared library exports the public interface only: every symbol it defines is of namespace
+# vaz (a function, a variable or a class member, or a public class's vtable, type information,
+# thunk or guard variable), and the name it is of (the class, function or variable directly in
+# vaz::) is declared by the installed headers. The headers are run through the preprocessor,
+# since some classes are declared by macros.
+if [ -e "$libdir/libvazarchive.so" ]; then
+  printf '#include <vazarchive/VazCompression.h>\n' >"$work/umbrella.cpp"
+  c++ -std=c++20 -E -P -I "$prefix/include" "$work/umbrella.cpp" | grep -oE '\b[A-Za-z_][A-Za-z0-9_]*\b' |
+    sort -u >"$work/declared-names"
+  nm -D --defined-only -C "$libdir/libvazarchive.so" | cut -d' ' -f3- >"$work/exported"
+  wrapper='^((typeinfo name|typeinfo|vtable|VTT|guard variable) for |(non-virtual |virtual |covariant return )thunk to |construction vtable for .*-in-)?'
+  if grep -vE "${wrapper}vaz::" "$work/exported" >"$work/foreign"; then
+    echo "check-package: libvazarchive.so exports symbols outside namespace vaz:"
+    head -n 20 "$work/foreign"
+    exit 1
+  fi
+  sed -E "s/${wrapper}vaz::([A-Za-z_][A-Za-z0-9_]*).*/\4/" "$work/exported" | sort -u >"$work/exported-names"
+  if comm -23 "$work/exported-names" "$work/declared-names" | grep . >"$work/private"; then
+    echo "check-package: libvazarchive.so exports names that no public header declares:"
+    cat "$work/private"
+    exit 1
+  fi
+fi
+
 cmake -S "$work/consumer" -B "$work/by-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/by-cmake" >/dev/null
 

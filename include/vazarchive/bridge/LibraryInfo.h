@@ -3,9 +3,11 @@
 // reaching into the binding below the engine.
 #include <string>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
-struct TVazSevenzipLibraryInfo {
+struct VAZ_API TVazSevenzipLibraryInfo {
   bool Loaded = false;
   std::string Version;    // "26.02"; empty when the library reports none
   std::string Path;       // the file it was loaded from
@@ -13,6 +15,6 @@ struct TVazSevenzipLibraryInfo {
 };
 
 // Loads the library when it is not loaded yet.
-TVazSevenzipLibraryInfo SevenzipLibraryInfo();
+VAZ_API TVazSevenzipLibraryInfo SevenzipLibraryInfo();
 
 }  // namespace vaz

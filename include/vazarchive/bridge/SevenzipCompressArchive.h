@@ -3,13 +3,14 @@
 // format's handler, hands it the settings, an output stream over the archive's volumes and an
 // update callback, and lets the library pull the items. Format classes derive from it and
 // give the handler's class id in their descriptor (ArchiveCLSID).
+#include <vazarchive/Export.h>
 #include <vazarchive/bridge/SevenzipHandlerHolder.h>
 #include <vazarchive/model/CompressArchive.h>
 
 namespace vaz {
 
 
-class TVazSevenzipCompressArchive : public TVazCompressArchive {
+class VAZ_API TVazSevenzipCompressArchive : public TVazCompressArchive {
   VAZ_ARCHIVE_CLASS(TVazSevenzipCompressArchive)
 
   ~TVazSevenzipCompressArchive() override;

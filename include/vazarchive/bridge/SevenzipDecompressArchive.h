@@ -4,6 +4,7 @@
 // descriptor (ArchiveCLSID).
 #include <memory>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/bridge/SevenzipHandlerHolder.h>
 #include <vazarchive/model/ConcreteItems.h>
 #include <vazarchive/model/DecompressArchive.h>
@@ -11,14 +12,14 @@
 namespace vaz {
 
 
-class TVazSevenzipDecompressItem : public TVazDecompressItem {
+class VAZ_API TVazSevenzipDecompressItem : public TVazDecompressItem {
  public:
   using TVazDecompressItem::TVazDecompressItem;
   // A read-only stream over the archive packed in this item, owned by the caller.
   std::unique_ptr<TStream> NestedArchiveStream() override;
 };
 
-class TVazSevenzipDecompressArchive : public TVazDecompressArchive {
+class VAZ_API TVazSevenzipDecompressArchive : public TVazDecompressArchive {
   VAZ_ARCHIVE_CLASS(TVazSevenzipDecompressArchive)
 
   ~TVazSevenzipDecompressArchive() override;

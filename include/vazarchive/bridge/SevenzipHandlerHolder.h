@@ -3,12 +3,14 @@
 // so that no user of the archive classes sees the library's interfaces.
 #include <memory>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 struct TVazSevenzipHandler;
 
 // Frees the handler where its type is known, so that archives may be made and freed anywhere.
-struct TVazSevenzipHandlerRelease {
+struct VAZ_API TVazSevenzipHandlerRelease {
   void operator()(TVazSevenzipHandler* Handler) const noexcept;
 };
 

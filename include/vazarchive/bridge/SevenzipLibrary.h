@@ -2,6 +2,8 @@
 // Where the engine finds the 7-Zip library (7z.so), which it loads on first need.
 #include <string>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 // The library to load instead of searching for one: this path, else the environment variable
@@ -10,6 +12,6 @@ namespace vaz {
 // named library is the only one tried. Call it before the first archive needs the library;
 // once loaded, the library stays for the process. The error "Sevenzip: Failed to load 7z.dll"
 // lists every path tried and why it failed.
-void SetSevenzipLibraryLocation(const std::string& Path);
+VAZ_API void SetSevenzipLibraryLocation(const std::string& Path);
 
 }  // namespace vaz

@@ -5,6 +5,7 @@
 // derive from it and give the handler's class id in their descriptor (ArchiveCLSID).
 #include <memory>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/bridge/SevenzipHandlerHolder.h>
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
@@ -12,7 +13,7 @@ namespace vaz {
 
 class TVazDynamicSplitStream;
 
-class TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
+class VAZ_API TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazSevenzipUpdateArchive)
 
   ~TVazSevenzipUpdateArchive() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/formats/FormatRegistry.h>
 #include <vazarchive/model/UpdateArchive.h>
@@ -22,15 +23,15 @@ using TVazArchivePreparation = std::function<void(A& Archive)>;
 
 // The classes of the kind's list to try, in order, each once, for an archive named FileName
 // (its folders play no part) whose first bytes are Head. Loads the library.
-TVazDecompressArchiveClassArray DecompressClassCandidates(const TVazCompressionArchiveFormats& Registry,
-                                                          std::string_view FileName,
-                                                          std::span<const uint8_t> Head);
-TVazUpdateArchiveClassArray UpdateClassCandidates(const TVazCompressionArchiveFormats& Registry,
-                                                  std::string_view FileName, std::span<const uint8_t> Head);
+VAZ_API TVazDecompressArchiveClassArray DecompressClassCandidates(const TVazCompressionArchiveFormats& Registry,
+                                                                  std::string_view FileName,
+                                                                  std::span<const uint8_t> Head);
+VAZ_API TVazUpdateArchiveClassArray UpdateClassCandidates(const TVazCompressionArchiveFormats& Registry,
+                                                          std::string_view FileName, std::span<const uint8_t> Head);
 
 // How many of the first bytes the signatures of the library's handlers reach into (at most a
 // few MiB).
-int64_t DetectionHeadSize();
+VAZ_API int64_t DetectionHeadSize();
 
 // The archive, listed, of the first candidate class that opens FileName (or Stream, which the
 // archive reads but does not own; NameHint stands for its name). A class that answers "not my

@@ -5,6 +5,7 @@
 // tell the formats apart are the rows of FormatTable.h.
 #include <string_view>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/bridge/SevenzipCompressArchive.h>
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
@@ -80,7 +81,7 @@ namespace vaz {
   X(Swfc, TVazNoSettings)
 
 #define VAZ_DECLARE_FORMAT_CLASS(Id, Kind, Settings)                      \
-  class TVaz##Id##Kind##Archive final                                     \
+  class VAZ_API TVaz##Id##Kind##Archive final                             \
       : public TVazFormatArchive<TVazSevenzip##Kind##Archive, Settings> { \
     VAZ_ARCHIVE_CLASS(TVaz##Id##Kind##Archive)                            \
   };
@@ -96,15 +97,15 @@ VAZ_UPDATE_CLASSES(VAZ_DECLARE_UPDATE_CLASS)
 #undef VAZ_DECLARE_FORMAT_CLASS
 
 // Registers every class above, kind by kind, in list order: the search order of the lookups.
-void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Registry);
+VAZ_API void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Registry);
 
 // For front ends where the user names the type ("zip", "7z", "gz"): the first registered class
 // of the kind whose format has that short name (letter case ignored), or none.
-TVazCompressArchiveClass FindCompressFormatByShortName(const TVazCompressionArchiveFormats& Formats,
-                                                       std::string_view ShortName);
-TVazDecompressArchiveClass FindDecompressFormatByShortName(const TVazCompressionArchiveFormats& Formats,
+VAZ_API TVazCompressArchiveClass FindCompressFormatByShortName(const TVazCompressionArchiveFormats& Formats,
+                                                               std::string_view ShortName);
+VAZ_API TVazDecompressArchiveClass FindDecompressFormatByShortName(const TVazCompressionArchiveFormats& Formats,
+                                                                   std::string_view ShortName);
+VAZ_API TVazUpdateArchiveClass FindUpdateFormatByShortName(const TVazCompressionArchiveFormats& Formats,
                                                            std::string_view ShortName);
-TVazUpdateArchiveClass FindUpdateFormatByShortName(const TVazCompressionArchiveFormats& Formats,
-                                                   std::string_view ShortName);
 
 }  // namespace vaz

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ArchiveClass.h>
 
 namespace vaz {
 
-class TVazCompressionArchiveFormats {
+class VAZ_API TVazCompressionArchiveFormats {
  public:
   // Registers the built-in classes (RegisterBuiltinFormats).
   TVazCompressionArchiveFormats();
@@ -54,10 +55,10 @@ class TVazCompressionArchiveFormats {
 // Whether a class's masks (ArchiveExtensions) accept the file name; the whole name is matched,
 // path included, ignoring case; empty, "*" and "*.*" masks accept all; a name without any '.'
 // is matched with one appended.
-bool ArchiveClassAcceptsFileName(const TVazArchiveClassInfo& Class, std::string_view AFileName);
-bool FileNameMatchesArchiveMask(std::string_view AFileName, std::string_view Mask);
+VAZ_API bool ArchiveClassAcceptsFileName(const TVazArchiveClassInfo& Class, std::string_view AFileName);
+VAZ_API bool FileNameMatchesArchiveMask(std::string_view AFileName, std::string_view Mask);
 
 // The one registry, built on first use (safe from several threads at once), freed at exit.
-TVazCompressionArchiveFormats& GetFormatRegistry();
+VAZ_API TVazCompressionArchiveFormats& GetFormatRegistry();
 
 }  // namespace vaz

@@ -2,12 +2,13 @@
 // The settings of each format, built from the option pieces. A compress and an update class of
 // one format share one of these; they differ only in the constants given here as template
 // arguments and in the busy guard their archive class supplies.
+#include <vazarchive/Export.h>
 #include <vazarchive/formats/OptionPieces.h>
 
 namespace vaz {
 
 // For the archive classes that have no settings.
-class TVazNoSettings {
+class VAZ_API TVazNoSettings {
  protected:
   ~TVazNoSettings() = default;
   void InitializeSettingDefaults() {}
@@ -45,7 +46,7 @@ class TVazZipSettings
   }
 };
 
-class TVazBZip2Settings
+class VAZ_API TVazBZip2Settings
     : public TVazOptionSet<TVazThreadsOption, TVazPassesOption, TVazDictionaryOption, TVazLevelOption> {
  protected:
   ~TVazBZip2Settings() = default;
@@ -87,7 +88,7 @@ class TVaz7zSettingsOf
 
 using TVaz7zUpdateSettings = TVaz7zSettingsOf<>;
 
-class TVaz7zCompressSettings : public TVaz7zSettingsOf<TVazSolidOption> {
+class VAZ_API TVaz7zCompressSettings : public TVaz7zSettingsOf<TVazSolidOption> {
  protected:
   ~TVaz7zCompressSettings() = default;
   void InitializeSettingDefaults() {
@@ -97,7 +98,7 @@ class TVaz7zCompressSettings : public TVaz7zSettingsOf<TVazSolidOption> {
   }
 };
 
-class TVazGZipSettings : public TVazOptionSet<TVazAlgorithmOption<false>, TVazPassesOption, TVazLevelOption> {
+class VAZ_API TVazGZipSettings : public TVazOptionSet<TVazAlgorithmOption<false>, TVazPassesOption, TVazLevelOption> {
  protected:
   ~TVazGZipSettings() = default;
   void InitializeSettingDefaults() {
@@ -110,14 +111,14 @@ class TVazGZipSettings : public TVazOptionSet<TVazAlgorithmOption<false>, TVazPa
   }
 };
 
-class TVazXzSettings : public TVazOptionSet<TVazMethodOption<XzMethods, false>> {
+class VAZ_API TVazXzSettings : public TVazOptionSet<TVazMethodOption<XzMethods, false>> {
  protected:
   ~TVazXzSettings() = default;
   void InitializeSettingDefaults() { FCompressionMethod = cmLZMA2; }
 };
 
 // The readers of Zip, BZip2 and 7z: only the thread count.
-class TVazThreadsSettings : public TVazOptionSet<TVazThreadsOption> {
+class VAZ_API TVazThreadsSettings : public TVazOptionSet<TVazThreadsOption> {
  protected:
   ~TVazThreadsSettings() = default;
   void InitializeSettingDefaults() { FNumberOfThreads = 1; }

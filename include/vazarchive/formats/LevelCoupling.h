@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <span>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/formats/OptionInterfaces.h>
 
 namespace vaz {
 
 // A scale is read from the top: the first step whose FromLevel the level reaches gives the value.
-struct TVazLevelStep {
+struct VAZ_API TVazLevelStep {
   uint32_t FromLevel;
   uint32_t Value;
 };
 using TVazLevelScale = std::span<const TVazLevelStep>;
 
-struct TVazLevelCoupling {
+struct VAZ_API TVazLevelCoupling {
   TVazLevelScale Passes;
   TVazLevelScale Dictionary;
   TVazLevelScale Algorithm;
@@ -26,18 +27,18 @@ inline constexpr uint32_t MaxCompressionLevel = 9;
 inline constexpr uint32_t MinCompressionLevel = 0;
 
 // The three settings a level may derive; a null pointer marks a setting the format lacks.
-struct TVazLevelTargets {
+struct VAZ_API TVazLevelTargets {
   uint32_t* Passes = nullptr;
   uint32_t* Dictionary = nullptr;
   uint32_t* Algorithm = nullptr;
 };
 
-void ApplyLevelCoupling(const TVazLevelCoupling& coupling, uint32_t level, const TVazLevelTargets& targets);
+VAZ_API void ApplyLevelCoupling(const TVazLevelCoupling& coupling, uint32_t level, const TVazLevelTargets& targets);
 
 // Zip follows the method set at the time of the call.
-TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod method);
-TVazLevelCoupling BZip2LevelCoupling();
-TVazLevelCoupling SevenZipLevelCoupling();
-TVazLevelCoupling GZipLevelCoupling();
+VAZ_API TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod method);
+VAZ_API TVazLevelCoupling BZip2LevelCoupling();
+VAZ_API TVazLevelCoupling SevenZipLevelCoupling();
+VAZ_API TVazLevelCoupling GZipLevelCoupling();
 
 }  // namespace vaz

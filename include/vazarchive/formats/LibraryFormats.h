@@ -3,6 +3,7 @@
 // every handler, an updating one for every handler that writes. Their descriptors are made at
 // run time from what the library lists (names, masks from its extensions, class id) and kept
 // by the registry; each instance answers for the descriptor it was created from.
+#include <vazarchive/Export.h>
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/bridge/SevenzipUpdateArchive.h>
 #include <vazarchive/formats/FormatArchive.h>
@@ -18,9 +19,9 @@ namespace vaz {
 // catalogue knows in another kind (xz, written by the catalogue) the catalogue's row gives names
 // and masks. Calling it again adds nothing. False when the library cannot be loaded (nothing is
 // registered). Not to be called while another thread looks formats up.
-bool RegisterLibraryFormats(TVazCompressionArchiveFormats& Registry = GetFormatRegistry());
+VAZ_API bool RegisterLibraryFormats(TVazCompressionArchiveFormats& Registry = GetFormatRegistry());
 
-class TVazLibraryDecompressArchive final
+class VAZ_API TVazLibraryDecompressArchive final
     : public TVazFormatArchive<TVazSevenzipDecompressArchive, TVazNoSettings> {
  public:
   // The common parent of the run-time descriptors.
@@ -33,7 +34,7 @@ class TVazLibraryDecompressArchive final
   const TVazArchiveClassInfo* FClass = &StaticClassInfo();
 };
 
-class TVazLibraryUpdateArchive final : public TVazFormatArchive<TVazSevenzipUpdateArchive, TVazNoSettings> {
+class VAZ_API TVazLibraryUpdateArchive final : public TVazFormatArchive<TVazSevenzipUpdateArchive, TVazNoSettings> {
  public:
   static const TVazArchiveClassInfo& StaticClassInfo();
   const TVazArchiveClassInfo& ClassInfo() const override { return *FClass; }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/platform/EnumSet.h>
 #include <vazarchive/platform/Guid.h>
 
@@ -37,7 +38,7 @@ constexpr TGUID Make(uint32_t d1, uint16_t d2, uint16_t d3, uint8_t b0, uint8_t 
 
 // Methods are declared in the order of the interfaces' slots.
 
-class IVazArchiveNumberOfThreads {
+class VAZ_API IVazArchiveNumberOfThreads {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x9CFAB801, 0xE68E, 0x4A51, 0xAC, 0x49, 0x27, 0x7B, 0x29, 0x7F, 0x11, 0x41);
@@ -48,7 +49,7 @@ class IVazArchiveNumberOfThreads {
   ~IVazArchiveNumberOfThreads() = default;
 };
 
-class IVazArchiveCompressionLevel {
+class VAZ_API IVazArchiveCompressionLevel {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0xA6A2F55F, 0x2860, 0x4E44, 0xBC, 0x20, 0x8C, 0x5D, 0x3E, 0x32, 0x2A, 0xB6);
@@ -61,7 +62,7 @@ class IVazArchiveCompressionLevel {
   ~IVazArchiveCompressionLevel() = default;
 };
 
-class IVazArchiveCompressionMethod {
+class VAZ_API IVazArchiveCompressionMethod {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x2818F8E8, 0x7D5F, 0x4C8C, 0x86, 0x5E, 0x9B, 0xA4, 0x51, 0x2B, 0xB7, 0x66);
@@ -73,7 +74,7 @@ class IVazArchiveCompressionMethod {
   ~IVazArchiveCompressionMethod() = default;
 };
 
-class IVazArchiveEncryptionMethod {
+class VAZ_API IVazArchiveEncryptionMethod {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x643485B6, 0x66A1, 0x41C9, 0xA1, 0x3B, 0x0A, 0x84, 0x53, 0xE9, 0xD0, 0xC9);
@@ -85,7 +86,7 @@ class IVazArchiveEncryptionMethod {
   ~IVazArchiveEncryptionMethod() = default;
 };
 
-class IVazArchiveDictionarySize {
+class VAZ_API IVazArchiveDictionarySize {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0xD3949834, 0x9F3B, 0x49BC, 0x84, 0x03, 0xFE, 0x3C, 0xE5, 0xFD, 0xCF, 0x35);
@@ -97,7 +98,7 @@ class IVazArchiveDictionarySize {
   ~IVazArchiveDictionarySize() = default;
 };
 
-class IVazArchiveNumberOfPasses {
+class VAZ_API IVazArchiveNumberOfPasses {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0xC61B2814, 0x50CE, 0x4C3C, 0x84, 0xA5, 0xBA, 0xCF, 0x8A, 0x57, 0xE3, 0xBC);
@@ -108,7 +109,7 @@ class IVazArchiveNumberOfPasses {
   ~IVazArchiveNumberOfPasses() = default;
 };
 
-class IVazArchiveRemoveSfxBlock {
+class VAZ_API IVazArchiveRemoveSfxBlock {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x852D050D, 0x734E, 0x4610, 0x90, 0x2A, 0x8F, 0xB8, 0x45, 0xDB, 0x32, 0xA9);
@@ -119,7 +120,7 @@ class IVazArchiveRemoveSfxBlock {
   ~IVazArchiveRemoveSfxBlock() = default;
 };
 
-class IVazArchiveCompressHeader {
+class VAZ_API IVazArchiveCompressHeader {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x22C62A3B, 0xA58E, 0x4F88, 0x9D, 0x3F, 0x08, 0x58, 0x6B, 0x54, 0x26, 0x39);
@@ -132,7 +133,7 @@ class IVazArchiveCompressHeader {
   ~IVazArchiveCompressHeader() = default;
 };
 
-class IVazArchiveEncryptHeader {
+class VAZ_API IVazArchiveEncryptHeader {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x7DBA20A8, 0x48A1, 0x4CA2, 0xB9, 0xAC, 0x41, 0xC2, 0x19, 0xA0, 0x9A, 0x4A);
@@ -143,7 +144,7 @@ class IVazArchiveEncryptHeader {
   ~IVazArchiveEncryptHeader() = default;
 };
 
-class IVazArchiveSaveCreationDateTime {
+class VAZ_API IVazArchiveSaveCreationDateTime {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x8B212BF9, 0xC13F, 0x4582, 0xA4, 0xFA, 0xA4, 0x0E, 0x53, 0x8E, 0xFF, 0x65);
@@ -154,7 +155,7 @@ class IVazArchiveSaveCreationDateTime {
   ~IVazArchiveSaveCreationDateTime() = default;
 };
 
-class IVazArchiveSaveLastAccessDateTime {
+class VAZ_API IVazArchiveSaveLastAccessDateTime {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x1A4B2906, 0x9DD2, 0x4584, 0xB7, 0xA3, 0x36, 0x39, 0xDA, 0x92, 0xAF, 0xC5);
@@ -165,7 +166,7 @@ class IVazArchiveSaveLastAccessDateTime {
   ~IVazArchiveSaveLastAccessDateTime() = default;
 };
 
-class IVazArchiveSaveLastWriteDateTime {
+class VAZ_API IVazArchiveSaveLastWriteDateTime {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x0C1729DC, 0x35E8, 0x43D4, 0x8E, 0xCA, 0x54, 0xF2, 0x0C, 0xDF, 0xF8, 0x7A);
@@ -176,7 +177,7 @@ class IVazArchiveSaveLastWriteDateTime {
   ~IVazArchiveSaveLastWriteDateTime() = default;
 };
 
-class IVazArchiveAlgorithm {
+class VAZ_API IVazArchiveAlgorithm {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x53965F1F, 0x24CC, 0x4548, 0xB9, 0xE8, 0x5A, 0xE2, 0xEB, 0x7F, 0x14, 0x2D);
@@ -188,7 +189,7 @@ class IVazArchiveAlgorithm {
   ~IVazArchiveAlgorithm() = default;
 };
 
-class IVazArchiveSolid {
+class VAZ_API IVazArchiveSolid {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0x6902C54C, 0x1577, 0x422C, 0xB1, 0x8B, 0xE2, 0x79, 0x53, 0xA2, 0x86, 0x61);

@@ -5,15 +5,16 @@
 // once for all its pieces.
 #include <cstdint>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/formats/LevelCoupling.h>
 #include <vazarchive/formats/OptionInterfaces.h>
 
 namespace vaz {
 
 // Raises EVazCompressionError "Property is not available".
-[[noreturn]] void RaisePropertyNotAvailable();
+[[noreturn]] VAZ_API void RaisePropertyNotAvailable();
 
-class TVazOptionPiece {
+class VAZ_API TVazOptionPiece {
  protected:
   ~TVazOptionPiece() = default;
   // Refuses a change while the archive is busy; runs before any check of the value.
@@ -26,7 +27,7 @@ void* AnswerOptionQuery(Piece* piece, const TGUID& iid) {
   return iid == I::IID ? static_cast<I*>(piece) : nullptr;
 }
 
-class TVazThreadsOption : public IVazArchiveNumberOfThreads, protected TVazOptionPiece {
+class VAZ_API TVazThreadsOption : public IVazArchiveNumberOfThreads, protected TVazOptionPiece {
  public:
   uint32_t GetNumberOfThreads() const override { return FNumberOfThreads; }
   void SetNumberOfThreads(uint32_t Value) override {
@@ -40,7 +41,7 @@ class TVazThreadsOption : public IVazArchiveNumberOfThreads, protected TVazOptio
 };
 
 // The level is the one setting that derives others; the set that owns it decides how.
-class TVazLevelOption : public IVazArchiveCompressionLevel, protected TVazOptionPiece {
+class VAZ_API TVazLevelOption : public IVazArchiveCompressionLevel, protected TVazOptionPiece {
  public:
   uint32_t GetCompressionLevel() const override { return FCompressionLevel; }
   uint32_t GetCompressionLevelMax() const override { return MaxCompressionLevel; }
@@ -91,7 +92,7 @@ class TVazEncryptionOption : public IVazArchiveEncryptionMethod, protected TVazO
   TVazEncryptionMethod FEncryptionMethod = emNone;
 };
 
-class TVazDictionaryOption : public IVazArchiveDictionarySize, protected TVazOptionPiece {
+class VAZ_API TVazDictionaryOption : public IVazArchiveDictionarySize, protected TVazOptionPiece {
  public:
   uint32_t GetDictionarySize() const override { return FDictionarySize; }
   void SetDictionarySize(uint32_t Value) override {
@@ -104,7 +105,7 @@ class TVazDictionaryOption : public IVazArchiveDictionarySize, protected TVazOpt
   uint32_t FDictionarySize = 0;
 };
 
-class TVazPassesOption : public IVazArchiveNumberOfPasses, protected TVazOptionPiece {
+class VAZ_API TVazPassesOption : public IVazArchiveNumberOfPasses, protected TVazOptionPiece {
  public:
   uint32_t GetNumberOfPasses() const override { return FNumberOfPasses; }
   void SetNumberOfPasses(uint32_t Value) override {
@@ -134,7 +135,7 @@ class TVazAlgorithmOption : public IVazArchiveAlgorithm, protected TVazOptionPie
   uint32_t FAlgorithm = 0;
 };
 
-class TVazRemoveSfxOption : public IVazArchiveRemoveSfxBlock, protected TVazOptionPiece {
+class VAZ_API TVazRemoveSfxOption : public IVazArchiveRemoveSfxBlock, protected TVazOptionPiece {
  public:
   bool GetRemoveSfxBlock() const override { return FRemoveSfxBlock; }
   void SetRemoveSfxBlock(bool Value) override {
@@ -147,7 +148,7 @@ class TVazRemoveSfxOption : public IVazArchiveRemoveSfxBlock, protected TVazOpti
   bool FRemoveSfxBlock = false;
 };
 
-class TVazCompressHeaderOption : public IVazArchiveCompressHeader, protected TVazOptionPiece {
+class VAZ_API TVazCompressHeaderOption : public IVazArchiveCompressHeader, protected TVazOptionPiece {
  public:
   bool GetCompressHeader() const override { return FCompressHeader; }
   bool GetCompressHeaderFull() const override { return FCompressHeaderFull; }
@@ -166,7 +167,7 @@ class TVazCompressHeaderOption : public IVazArchiveCompressHeader, protected TVa
   bool FCompressHeaderFull = false;
 };
 
-class TVazEncryptHeaderOption : public IVazArchiveEncryptHeader, protected TVazOptionPiece {
+class VAZ_API TVazEncryptHeaderOption : public IVazArchiveEncryptHeader, protected TVazOptionPiece {
  public:
   bool GetEncryptHeader() const override { return FEncryptHeader; }
   void SetEncryptHeader(bool Value) override {
@@ -179,7 +180,7 @@ class TVazEncryptHeaderOption : public IVazArchiveEncryptHeader, protected TVazO
   bool FEncryptHeader = false;
 };
 
-class TVazSaveCreationTimeOption : public IVazArchiveSaveCreationDateTime, protected TVazOptionPiece {
+class VAZ_API TVazSaveCreationTimeOption : public IVazArchiveSaveCreationDateTime, protected TVazOptionPiece {
  public:
   bool GetSaveCreationDateTime() const override { return FSaveCreationDateTime; }
   void SetSaveCreationDateTime(bool Value) override {
@@ -192,7 +193,7 @@ class TVazSaveCreationTimeOption : public IVazArchiveSaveCreationDateTime, prote
   bool FSaveCreationDateTime = false;
 };
 
-class TVazSaveLastAccessTimeOption : public IVazArchiveSaveLastAccessDateTime, protected TVazOptionPiece {
+class VAZ_API TVazSaveLastAccessTimeOption : public IVazArchiveSaveLastAccessDateTime, protected TVazOptionPiece {
  public:
   bool GetSaveLastAccessDateTime() const override { return FSaveLastAccessDateTime; }
   void SetSaveLastAccessDateTime(bool Value) override {
@@ -205,7 +206,7 @@ class TVazSaveLastAccessTimeOption : public IVazArchiveSaveLastAccessDateTime, p
   bool FSaveLastAccessDateTime = false;
 };
 
-class TVazSaveLastWriteTimeOption : public IVazArchiveSaveLastWriteDateTime, protected TVazOptionPiece {
+class VAZ_API TVazSaveLastWriteTimeOption : public IVazArchiveSaveLastWriteDateTime, protected TVazOptionPiece {
  public:
   bool GetSaveLastWriteDateTime() const override { return FSaveLastWriteDateTime; }
   void SetSaveLastWriteDateTime(bool Value) override {
@@ -218,7 +219,7 @@ class TVazSaveLastWriteTimeOption : public IVazArchiveSaveLastWriteDateTime, pro
   bool FSaveLastWriteDateTime = false;
 };
 
-class TVazSolidOption : public IVazArchiveSolid, protected TVazOptionPiece {
+class VAZ_API TVazSolidOption : public IVazArchiveSolid, protected TVazOptionPiece {
  public:
   int64_t GetSolidBlockSize() const override { return FSolidBlockSize; }
   bool GetSolidExtension() const override { return FSolidExtension; }

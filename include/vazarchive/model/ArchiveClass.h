@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ItemProperties.h>
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/Guid.h>
@@ -37,7 +38,7 @@ using TDynByteArray = std::vector<uint8_t>;
 // Which branch a class belongs to; follows from its ancestry and is kept for quick answers.
 enum TVazArchiveKind : uint8_t { akArchive, akCompress, akDecompress, akUpdate };
 
-struct TVazArchiveClassInfo {
+struct VAZ_API TVazArchiveClassInfo {
   // Class is the descriptor asked to create: a class whose descriptors are made at run time
   // (one per library handler) learns from it which one its instance answers for.
   using TStreamFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,

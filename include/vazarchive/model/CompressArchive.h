@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/CompressionArchive.h>
 #include <vazarchive/platform/CaseFold.h>
 
@@ -37,7 +38,7 @@ enum TVazCompressionDuplicateAction : uint8_t { daOverwrite, daError, daSkip };
 // Ordered, so lookups and inserts stay logarithmic for large archives.
 using TVazPackedNameIndex = std::map<std::string, TVazCompressionItem*, TextLess>;
 
-class TVazCompressArchive : public TVazCompressionArchive {
+class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   VAZ_ARCHIVE_CLASS(TVazCompressArchive)
   TVazCompressArchive* AsCompressArchive() override { return this; }
 
@@ -143,6 +144,6 @@ class TVazCompressArchive : public TVazCompressionArchive {
 };
 
 // "The file %s already exists in the archive"
-std::string DuplicateNameMessage(const std::string& PackedName);
+VAZ_API std::string DuplicateNameMessage(const std::string& PackedName);
 
 }  // namespace vaz

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ArchiveClass.h>
 #include <vazarchive/model/ArchiveEvents.h>
 #include <vazarchive/model/CompressionItem.h>
@@ -26,7 +27,7 @@
 namespace vaz {
 
 // One of the two stream slots of a volume: the volume's own, or its temporary copy's.
-struct TVazVolumeSide {
+struct VAZ_API TVazVolumeSide {
   TStream* TVazCompressionVolume::*Stream;
   bool TVazCompressionVolume::*Owns;
   std::string TVazCompressionVolume::*Name;
@@ -34,7 +35,7 @@ struct TVazVolumeSide {
   static const TVazVolumeSide Tmp;
 };
 
-class TVazCompressionArchive {
+class VAZ_API TVazCompressionArchive {
  public:
   virtual ~TVazCompressionArchive();
   TVazCompressionArchive(const TVazCompressionArchive&) = delete;

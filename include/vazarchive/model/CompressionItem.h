@@ -14,6 +14,7 @@
 #include <utility>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ItemProperties.h>
 #include <vazarchive/platform/FileTime.h>
 #include <vazarchive/platform/Stream.h>
@@ -41,7 +42,7 @@ enum TVazExtractionRefusal : uint8_t {
 };
 inline constexpr char kVazHostOS[] = "Unix";
 
-class TVazCompressionItem {
+class VAZ_API TVazCompressionItem {
  public:
   explicit TVazCompressionItem(TVazCompressionArchive* AArchive);
   virtual ~TVazCompressionItem();

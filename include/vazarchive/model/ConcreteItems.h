@@ -4,11 +4,12 @@
 // Each converts its owning archive to the kind it needs (EInvalidCast when the archive is of
 // another kind; the archive's As... conversions, not a dynamic_cast, as this runs on every
 // write); an item without an archive has nothing to guard.
+#include <vazarchive/Export.h>
 #include <vazarchive/model/CompressionItem.h>
 
 namespace vaz {
 
-class TVazCompressItem : public TVazCompressionItem {
+class VAZ_API TVazCompressItem : public TVazCompressionItem {
  public:
   using TVazCompressionItem::TVazCompressionItem;
   void CheckReadAccess(TVazCompressionItemProperty Property) const override;
@@ -16,7 +17,7 @@ class TVazCompressItem : public TVazCompressionItem {
   void CheckWriteAccess(TVazCompressionItemProperty Property) override;
 };
 
-class TVazDecompressItem : public TVazCompressionItem {
+class VAZ_API TVazDecompressItem : public TVazCompressionItem {
  public:
   using TVazCompressionItem::TVazCompressionItem;
   void CheckReadAccess(TVazCompressionItemProperty Property) const override;
@@ -24,7 +25,7 @@ class TVazDecompressItem : public TVazCompressionItem {
   bool PrepareExtraction(int32_t Index) override;
 };
 
-class TVazUpdateItem : public TVazCompressionItem {
+class VAZ_API TVazUpdateItem : public TVazCompressionItem {
  public:
   using TVazCompressionItem::TVazCompressionItem;
   void CheckReadAccess(TVazCompressionItemProperty Property) const override;

@@ -9,13 +9,14 @@
 #include <memory>
 #include <thread>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/DecompressArchive.h>
 
 namespace vaz {
 
 class TStreamPipe;
 
-class TVazDecodedItemStream : public TVazStream {
+class VAZ_API TVazDecodedItemStream : public TVazStream {
  public:
   // Takes the outer archive, listed. Its item's size is used where the format stores it
   // exactly (AKnownSize >= 0); else the first read to the end finds it.

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/CompressionArchive.h>
 #include <vazarchive/model/ExtractionState.h>
 
 namespace vaz {
 
-class TVazDecompressArchive : public TVazCompressionArchive, public TVazExtractionState {
+class VAZ_API TVazDecompressArchive : public TVazCompressionArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazDecompressArchive)
   TVazDecompressArchive* AsDecompressArchive() override { return this; }
 

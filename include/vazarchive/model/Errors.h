@@ -1,30 +1,31 @@
 #pragma once
 // The engine's own failures.
+#include <vazarchive/Export.h>
 #include <vazarchive/platform/Errors.h>
 
 namespace vaz {
 
 // Every failure of the engine; the message says what went wrong in plain English.
-class EVazCompressionError : public EVazError {
+class VAZ_API EVazCompressionError : public EVazError {
  public:
   using EVazError::EVazError;
 };
 
 // Raised by the callbacks when the user asked to stop ("User abort").
-class EVazCompressionCancelled : public EVazCompressionError {
+class VAZ_API EVazCompressionCancelled : public EVazCompressionError {
  public:
   using EVazCompressionError::EVazCompressionError;
 };
 
 // A library function answered its "false" result code.
-class EVazCompressionFalse : public EVazCompressionError {
+class VAZ_API EVazCompressionFalse : public EVazCompressionError {
  public:
   using EVazCompressionError::EVazCompressionError;
 };
 
 // The library found the archive as a whole damaged (cut short, a broken header); the message
 // is its words. What could be listed or extracted of it stays on the archive.
-class EVazCompressionDamaged : public EVazCompressionError {
+class VAZ_API EVazCompressionDamaged : public EVazCompressionError {
  public:
   using EVazCompressionError::EVazCompressionError;
 };

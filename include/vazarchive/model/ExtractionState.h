@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ArchiveEvents.h>
 #include <vazarchive/model/CompressionItem.h>
 #include <vazarchive/platform/Stream.h>
@@ -22,11 +23,11 @@ class TVazCompressionArchive;
 class TVazTargetFolders;
 
 // Frees the destination's folders where their type is known (the model's own).
-struct TVazTargetFoldersRelease {
+struct VAZ_API TVazTargetFoldersRelease {
   void operator()(TVazTargetFolders* Folders) const noexcept;
 };
 
-class TVazExtractionState {
+class VAZ_API TVazExtractionState {
  public:
   TVazExtractionState();
 
@@ -103,26 +104,26 @@ class TVazExtractionState {
 // component is empty, "." or "..", which names a folder (a file "." would be the destination
 // itself); and a name with a component longer than NAME_MAX bytes. '\' is an ordinary
 // character. Looks at the text alone.
-TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory);
+VAZ_API TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory);
 
 // The target of packed name Name below DestinationDir, or empty when ExtractionNameRefusal
 // refuses it or the target would be PATH_MAX bytes or longer (erNameTooLong). DestinationDir
 // may be relative (taken from the working folder).
-std::string ExtractionTargetName(const std::string& DestinationDir, const std::string& Name, bool Directory = false);
+VAZ_API std::string ExtractionTargetName(const std::string& DestinationDir, const std::string& Name, bool Directory = false);
 
 // The mode an extracted file or folder gets: the archive's (the POSIX mode, else the read-only
 // attribute taken from the default), set-user-id and set-group-id dropped (an archive must not
 // hand out privileges), the sticky bit kept for folders only, and Umask taken away.
-mode_t ExtractedMode(const TVazCompressionItem& Item, bool Directory, mode_t Umask);
+VAZ_API mode_t ExtractedMode(const TVazCompressionItem& Item, bool Directory, mode_t Umask);
 
 // The reason in words for messages, e.g. "the name leads outside /out" (the folder shown
 // through PrintableName), with the system's reason for Error when it is not 0; empty for
 // erNone.
-std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir, int Error = 0);
+VAZ_API std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view DestinationDir, int Error = 0);
 
 // Text for messages with control characters (and bytes that are no UTF-8) shown as escapes
 // ("\n", "\x1B", "\u009B"): a name taken from an archive must not drive the terminal or start
 // a line of its own. Other text, '\' included, is shown as it is.
-std::string PrintableName(std::string_view Name);
+VAZ_API std::string PrintableName(std::string_view Name);
 
 }  // namespace vaz

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/ArchiveClass.h>
 #include <vazarchive/model/CompressArchive.h>
 
@@ -13,7 +14,7 @@ namespace vaz {
 
 class TStreamPipe;
 
-class TVazNestedCompression {
+class VAZ_API TVazNestedCompression {
  public:
   // AOuter writes the file (its name, settings, events and its replacing of the old file
   // whole); it must be empty and take one item. AInnerName is the name of that item.

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/UpdateArchive.h>
 
 namespace vaz {
 
-class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
+class VAZ_API TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive)
 
   void InitializeDefaults() override;
@@ -61,10 +62,10 @@ class TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
 
 // A name for the temporary copy of Name that no file holds yet: Name with ".tmp" added, or
 // Name followed by 1, 2, ... and ".tmp".
-std::string FreshTmpFileName(const std::string& Name);
+VAZ_API std::string FreshTmpFileName(const std::string& Name);
 // A new file under the first fresh temporary name of Name, which TmpName receives; the name
 // looked for may be taken meanwhile by another process, and the next one is tried.
 // EFCreateError when no file can be created.
-std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string& TmpName);
+VAZ_API std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string& TmpName);
 
 }  // namespace vaz

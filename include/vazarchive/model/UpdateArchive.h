@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/model/CompressArchive.h>
 #include <vazarchive/model/ExtractionState.h>
 
 namespace vaz {
 
-class TVazUpdateArchive : public TVazCompressArchive, public TVazExtractionState {
+class VAZ_API TVazUpdateArchive : public TVazCompressArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazUpdateArchive)
   TVazUpdateArchive* AsUpdateArchive() override { return this; }
 

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include <vazarchive/Export.h>
 #include <vazarchive/platform/Stream.h>
 
 namespace vaz {
 
-class TVazCompressionVolume {
+class VAZ_API TVazCompressionVolume {
  public:
   TVazCompressionVolume(TStream* AStream, TStream* ATmpStream, bool AOwnsStream, bool AOwnsTmpStream,
                         std::string AFileName, std::string ATmpFileName, int64_t AVolumeMaxSize);

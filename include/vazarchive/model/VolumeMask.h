@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
-class TVazVolumeMask {
+class VAZ_API TVazVolumeMask {
  public:
   // nullopt for a mask that is not of the accepted form.
   static std::optional<TVazVolumeMask> Parse(std::string_view mask);

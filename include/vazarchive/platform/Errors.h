@@ -5,9 +5,11 @@
 #include <exception>
 #include <string>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
-class Exception : public std::exception {
+class VAZ_API Exception : public std::exception {
  public:
   explicit Exception(std::string message) : FMessage(std::move(message)) {}
   const std::string& Message() const { return FMessage; }
@@ -17,13 +19,13 @@ class Exception : public std::exception {
   std::string FMessage;
 };
 
-class EVazError : public Exception {
+class VAZ_API EVazError : public Exception {
  public:
   using Exception::Exception;
 };
 
 // Carries the errno value that caused it.
-class EOSError : public Exception {
+class VAZ_API EOSError : public Exception {
  public:
   EOSError(int code, std::string message) : Exception(std::move(message)), FErrorCode(code) {}
   int ErrorCode() const { return FErrorCode; }
@@ -32,61 +34,61 @@ class EOSError : public Exception {
   int FErrorCode;
 };
 
-class EStreamError : public Exception {
+class VAZ_API EStreamError : public Exception {
  public:
   using Exception::Exception;
 };
 
-class EFOpenError : public EStreamError {
+class VAZ_API EFOpenError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
-class EFCreateError : public EStreamError {
+class VAZ_API EFCreateError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
-class EVazStreamError : public EStreamError {
+class VAZ_API EVazStreamError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
-class EListError : public Exception {
+class VAZ_API EListError : public Exception {
  public:
   using Exception::Exception;
 };
 
-class EInvalidCast : public Exception {
+class VAZ_API EInvalidCast : public Exception {
  public:
   EInvalidCast() : Exception("Invalid class typecast") {}
   using Exception::Exception;
 };
 
-class EAbstractError : public Exception {
+class VAZ_API EAbstractError : public Exception {
  public:
   EAbstractError() : Exception("Abstract Error") {}
   using Exception::Exception;
 };
 
-class ENotImplemented : public Exception {
+class VAZ_API ENotImplemented : public Exception {
  public:
   using Exception::Exception;
 };
 
-class EArgumentException : public Exception {
+class VAZ_API EArgumentException : public Exception {
  public:
   using Exception::Exception;
 };
 
-class EOutOfMemory : public Exception {
+class VAZ_API EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}
   using Exception::Exception;
 };
 
 // Carries the result code (an HRESULT) that a library call returned.
-class EOleException : public Exception {
+class VAZ_API EOleException : public Exception {
  public:
   EOleException(int32_t code, std::string message)
       : Exception(std::move(message)), FErrorCode(code) {}
@@ -97,17 +99,17 @@ class EOleException : public Exception {
 };
 
 // strerror text, thread-safe.
-std::string SysErrorMessage(int code);
+VAZ_API std::string SysErrorMessage(int code);
 
 // Raises EOSError for the current errno; context, when given, leads the message.
-[[noreturn]] void RaiseLastOSError(const std::string& context = "");
+[[noreturn]] VAZ_API void RaiseLastOSError(const std::string& context = "");
 
 // "List index out of bounds (%d)"
-[[noreturn]] void RaiseListError(int64_t index);
-void CheckListIndex(int64_t index, int64_t count);
+[[noreturn]] VAZ_API void RaiseListError(int64_t index);
+VAZ_API void CheckListIndex(int64_t index, int64_t count);
 
 // Messages of the file-stream errors, shared by every place that opens files.
-std::string FOpenErrorMessage(const std::string& fileName, int code);
-std::string FCreateErrorMessage(const std::string& fileName, int code);
+VAZ_API std::string FOpenErrorMessage(const std::string& fileName, int code);
+VAZ_API std::string FCreateErrorMessage(const std::string& fileName, int code);
 
 }  // namespace vaz

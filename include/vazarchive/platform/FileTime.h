@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <ctime>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 using TFileTime = uint64_t;
 
 inline constexpr TFileTime kUnixEpochFileTime = 116444736000000000ULL;
 
-TFileTime TimespecToFileTime(const timespec& ts);
-timespec FileTimeToTimespec(TFileTime time);
-TFileTime NowFileTime();
+VAZ_API TFileTime TimespecToFileTime(const timespec& ts);
+VAZ_API timespec FileTimeToTimespec(TFileTime time);
+VAZ_API TFileTime NowFileTime();
 
 inline uint32_t FileTimeLow(TFileTime time) { return static_cast<uint32_t>(time); }
 inline uint32_t FileTimeHigh(TFileTime time) { return static_cast<uint32_t>(time >> 32); }

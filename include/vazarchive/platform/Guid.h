@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
-struct TGUID {
+struct VAZ_API TGUID {
   uint32_t D1 = 0;
   uint16_t D2 = 0;
   uint16_t D3 = 0;
@@ -18,6 +20,6 @@ static_assert(sizeof(TGUID) == 16, "a GUID is 16 bytes");
 inline constexpr TGUID NullGUID{};
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
-std::string GUIDToString(const TGUID& guid);
+VAZ_API std::string GUIDToString(const TGUID& guid);
 
 }  // namespace vaz

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 inline void WipeMemory(void* Data, size_t Size) noexcept {
@@ -57,7 +59,7 @@ class TWipeOnExit {
 
 // A password owned by one holder. It cannot be copied by accident; it wipes itself when it
 // changes and when it goes.
-class TSecret {
+class VAZ_API TSecret {
  public:
   // Room for any typed password: short edits through Edit() then never reallocate.
   static constexpr size_t kTypicalCapacity = 256;

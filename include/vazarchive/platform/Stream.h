@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <vazarchive/Export.h>
+
 namespace vaz {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TStream {
+class VAZ_API TStream {
  public:
   virtual ~TStream() = default;
 
@@ -43,12 +45,12 @@ class TStream {
 };
 
 // Base of the streams the archive pack implements itself; its failures are EVazStreamError.
-class TVazStream : public TStream {
+class VAZ_API TVazStream : public TStream {
  protected:
   [[noreturn]] void RaiseStreamError(const std::string& message) override;
 };
 
-class TMemoryStream : public TStream {
+class VAZ_API TMemoryStream : public TStream {
  public:
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
@@ -82,7 +84,7 @@ enum class TFileMode {
 // places every write, or a reader that skips from entry to entry, made one seek per transfer.
 // Handing out the handle first moves the file's own offset there and then forgets the
 // position, as the holder may move it; the next seek takes it up again.
-class TFileStream : public TStream {
+class VAZ_API TFileStream : public TStream {
  public:
   // EFCreateError for the creating modes, EFOpenError for the others.
   TFileStream(const std::string& fileName, TFileMode mode);
