@@ -67,9 +67,17 @@ uint32_t WantedWorkers(TVazSevenzipDecompressArchive& Archive, bool& Chosen) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
-// The files of the volumes, or nothing when one is no plain file of its own.
-std::optional<std::vector<std::string>> VolumeFiles(const TVazCompressionArchive& Archive) {
-  std::vector<std::string> files;
+// The volumes as files, read once before the other handlers start: the first handler may
+// extend the archive's volume list while it reads.
+struct TVolumeFiles {
+  std::vector<std::string> Names;
+  std::vector<int64_t> MaxSizes;
+  int64_t Beyond = 0;  // the size limit of volumes past the last
+};
+
+// Nothing when a volume is no plain file of its own.
+std::optional<TVolumeFiles> VolumeFiles(const TVazCompressionArchive& Archive) {
+  TVolumeFiles files;
   for (int32_t i = 0; i < Archive.VolumeCount(); ++i) {
     const TVazCompressionVolume& volume = Archive.Volumes(i);
     if (volume.FileName().empty()) return std::nullopt;
@@ -77,9 +85,11 @@ std::optional<std::vector<std::string>> VolumeFiles(const TVazCompressionArchive
     // The reader may have asked for one more than there are.
     if (::stat(volume.FileName().c_str(), &st) != 0) break;
     if (!S_ISREG(st.st_mode)) return std::nullopt;
-    files.push_back(volume.FileName());
+    files.Names.push_back(volume.FileName());
+    files.MaxSizes.push_back(volume.VolumeMaxSize());
   }
-  if (files.empty()) return std::nullopt;
+  if (files.Names.empty()) return std::nullopt;
+  files.Beyond = Archive.VolumeMaxSize();
   return files;
 }
 
@@ -164,24 +174,22 @@ class TRunQueue {
 
 // Another handler of the archive's format, opened over the same volume files through streams
 // of its own; nothing when it does not open as the first one did.
-TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, const std::vector<std::string>& Files,
-                                       UInt32 Entries) {
-  TComPtr<IInArchive> handler = CreateSevenzipHandler<IInArchive>(Archive.ArchiveCLSID(), kNoInArchiveMessage);
-  std::vector<int64_t> sizes;
-  for (size_t i = 0; i < Files.size(); ++i) sizes.push_back(Archive.Volumes(static_cast<int32_t>(i)).VolumeMaxSize());
-  auto opened = std::make_shared<std::vector<std::unique_ptr<TStream>>>(Files.size());
+TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, const TGUID& ClassId,
+                                       const TVolumeFiles& Files, UInt32 Entries) {
+  TComPtr<IInArchive> handler = CreateSevenzipHandler<IInArchive>(ClassId, kNoInArchiveMessage);
+  auto opened = std::make_shared<std::vector<std::unique_ptr<TStream>>>(Files.Names.size());
   auto split = std::make_unique<TVazDynamicSplitStream>(false);
-  split->SetOnVolume([opened, Files](int32_t Index) -> TStream* {
-    if (Index < 0 || static_cast<size_t>(Index) >= Files.size()) return nullptr;
+  split->SetOnVolume([opened, names = Files.Names](int32_t Index) -> TStream* {
+    if (Index < 0 || static_cast<size_t>(Index) >= names.size()) return nullptr;
     std::unique_ptr<TStream>& stream = (*opened)[static_cast<size_t>(Index)];
-    if (!stream) stream = std::make_unique<TFileStream>(Files[static_cast<size_t>(Index)], TFileMode::fmOpenRead);
+    if (!stream) stream = std::make_unique<TFileStream>(names[static_cast<size_t>(Index)], TFileMode::fmOpenRead);
     return stream.get();
   });
-  split->SetOnVolumeMaxSize([sizes, last = Archive.VolumeMaxSize()](int32_t Index) {
-    return Index >= 0 && static_cast<size_t>(Index) < sizes.size() ? sizes[static_cast<size_t>(Index)] : last;
+  split->SetOnVolumeMaxSize([sizes = Files.MaxSizes, beyond = Files.Beyond](int32_t Index) {
+    return Index >= 0 && static_cast<size_t>(Index) < sizes.size() ? sizes[static_cast<size_t>(Index)] : beyond;
   });
   TComPtr<IInStream> stream(new TVazSevenzipInStream(split.release(), true));
-  TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive, true));
+  TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive, Files.Names.front()));
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt32 count = 0;
   if (handler->Open(stream.Get(), &maxCheckStart, callback.Get()) != S_OK ||
@@ -237,7 +245,7 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   bool chosen = false;
   uint32_t workers = WantedWorkers(*reader, chosen);
   if (workers < 2 || !Archive.ArchiveErrors().empty()) return std::nullopt;
-  std::optional<std::vector<std::string>> files = VolumeFiles(Archive);
+  const std::optional<TVolumeFiles> files = VolumeFiles(Archive);
   if (!files || NeedsArchiveOrder(Archive, Entries, ItemOfEntry)) return std::nullopt;
 
   const std::vector<TUnit> units = Units(Archive, Handler, Entries, ItemOfEntry, !zip);
@@ -282,13 +290,14 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
       }
     }
   };
+  const TGUID classId = reader->ArchiveCLSID();
   std::vector<TVazArchiveDamage> found(workers);
   std::vector<std::thread> threads;
   for (uint32_t slot = 1; slot < workers; ++slot) {
     try {
       threads.emplace_back([&, slot] {
       try {
-        TComPtr<IInArchive> own = OpenAnotherHandler(*reader, *files, static_cast<UInt32>(entries));
+        TComPtr<IInArchive> own = OpenAnotherHandler(*reader, classId, *files, static_cast<UInt32>(entries));
         // The others do the work of one that could not open.
         if (!own) return;
         runs(slot, own.Get());

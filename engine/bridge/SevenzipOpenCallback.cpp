@@ -19,8 +19,10 @@ bool IsSiblingName(const std::string& Name) {
 
 }  // namespace
 
-TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, bool AQuiet)
-    : FArchive(AArchive), FQuiet(AQuiet) {}
+TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+
+TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, std::string AFirstVolume)
+    : FArchive(AArchive), FQuiet(true), FFirstVolume(std::move(AFirstVolume)) {}
 
 HRESULT TVazSevenzipOpenCallback::SetTotal(const UInt64* files, const UInt64*) {
   return Guarded([&] {
@@ -70,6 +72,7 @@ HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* name, IInStream** inS
 }
 
 std::string TVazSevenzipOpenCallback::FirstVolumeFileName() const {
+  if (FQuiet) return FFirstVolume;
   return FArchive->VolumeCount() > 0 ? FArchive->Volumes(0).FileName() : std::string();
 }
 
