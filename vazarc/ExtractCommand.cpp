@@ -89,8 +89,8 @@ int RunExtraction(TSession& session, TMode mode) {
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
       if (cl.ToStdout && archive->Items(index).Directory()) return false;
-      int64_t& count = counted[static_cast<size_t>(index)];
-      stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
+      if (stream) return true;  // t: the item's sink, given before the extraction
+      stream = new TStandardOutputSink(counted[static_cast<size_t>(index)]);
       ownsStream = true;
       return true;
     }
@@ -133,6 +133,15 @@ int RunExtraction(TSession& session, TMode mode) {
       }
     }
   };
+  // t writes nothing: each item has its sink before the extraction starts, so that no target
+  // is worked out and checked for it.
+  if (mode == TMode::Test && !cl.ToStdout)
+    for (int32_t i = 0; i < count; ++i) {
+      TVazCompressionItem& item = archive->Items(i);
+      if (!item.Selected()) continue;
+      item.SetStream(new TCountingSink(counted[static_cast<size_t>(i)]));
+      item.SetOwnsStream(true);
+    }
   try {
     if (taken == count)
       archive->ExtractAll(destination, writes);

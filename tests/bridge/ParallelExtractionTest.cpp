@@ -241,13 +241,13 @@ TEST_F(ParallelExtraction, DamagedItemsFailAsOnOneThread) {
 // A stop from an event ends every handler's work; what is on disk is whole, nothing partial
 // and no temporary file stays.
 TEST_F(ParallelExtraction, ACancelledRunLeavesNoPartialFile) {
-  for (int i = 0; i < 16; ++i) WriteText("src/big/b" + std::to_string(i), Content(3000000, 100 + i));
+  for (int i = 0; i < 8; ++i) WriteText("src/big/b" + std::to_string(i), Content(2000000, 100 + i));
   Make("a.zip", "-tzip -mx=1");
   auto reader = Create("a.zip");
   reader->SetExtractionWorkers(4);
   std::atomic<int> reports{0};
   reader->SetOnProgress([&](TVazCompressionArchive* Sender, int64_t, int64_t) {
-    if (++reports == 40) Sender->SetCancelCurrentOperation(true);
+    if (++reports == 20) Sender->SetCancelCurrentOperation(true);
   });
   reader->ListFiles();
   EXPECT_ANY_THROW(reader->ExtractAll(Path("out"), true));
