@@ -2,9 +2,10 @@
 
 #include "Utf.h"
 
-#include <unicode/uchar.h>
+#include "CaseMapping.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace vaz {
@@ -31,7 +32,7 @@ TUnit NextUnit(std::string_view text, size_t pos) {
 
 char32_t FoldUnit(char32_t unit) {
   if (unit >= kRawByte) return unit;
-  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(unit), U_FOLD_CASE_DEFAULT));
+  return FoldCodePoint(unit);
 }
 
 void AppendUnit(std::string& out, char32_t unit) {
@@ -128,7 +129,7 @@ std::string UpperCase(std::string_view utf8) {
   }
   return MapUnits(utf8, [](char32_t unit) {
     if (unit >= kRawByte) return unit;
-    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(unit)));
+    return UpperCodePoint(unit);
   });
 }
 

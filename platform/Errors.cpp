@@ -7,8 +7,13 @@ namespace vaz {
 
 std::string SysErrorMessage(int code) {
   char buffer[256];
+#ifdef _WIN32
+  // The system's own codes are turned into errno values at the border (platform/win).
+  const char* text = strerror_s(buffer, sizeof buffer, code) == 0 ? buffer : nullptr;
+#else
   // The GNU strerror_r may return a static string instead of filling the buffer.
   const char* text = strerror_r(code, buffer, sizeof buffer);
+#endif
   return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
 }
 

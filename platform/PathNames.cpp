@@ -1,6 +1,8 @@
 #include "FileUtils.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <vector>
@@ -136,6 +138,8 @@ std::string CanonicalPath(std::string_view path) {
   return out;
 }
 
+#ifndef _WIN32
+// Windows: platform/win/FileUtils.cpp (drive letters, UNC names).
 std::string ExpandFileName(std::string_view fileName) {
   if (!fileName.empty() && fileName.front() == '/') return CanonicalPath(fileName);
   char cwd[PATH_MAX];
@@ -144,6 +148,7 @@ std::string ExpandFileName(std::string_view fileName) {
   full += fileName;
   return CanonicalPath(full);
 }
+#endif
 
 std::string ExtractRelativePath(const std::string& baseName, const std::string& destName) {
   const bool mixed = (!baseName.empty() && baseName.front() == '/') !=

@@ -62,7 +62,55 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+template <class Char>
+void AppendUtf16(std::basic_string<Char>& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<Char>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<Char>(0xD800 + (c >> 10));
+    out += static_cast<Char>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+template <class Char>
+std::basic_string<Char> ToUtf16(std::string_view text) {
+  std::basic_string<Char> out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) AppendUtf16(out, DecodeUtf8(text, pos));
+  return out;
+}
+
+template <class Char>
+std::string FromUtf16(std::basic_string_view<Char> text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = static_cast<char16_t>(text[i]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
+      const char32_t low = static_cast<char16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(out, unit);  // a lone surrogate is no code point: U+FFFD
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) { return ToUtf16<char16_t>(text); }
+
+std::string Utf16ToUtf8(std::u16string_view text) { return FromUtf16<char16_t>(text); }
+
 std::wstring Utf8ToWide(std::string_view text) {
+  if constexpr (sizeof(wchar_t) == 2) return ToUtf16<wchar_t>(text);
   std::wstring out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -71,6 +119,7 @@ std::wstring Utf8ToWide(std::string_view text) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
+  if constexpr (sizeof(wchar_t) == 2) return FromUtf16<wchar_t>(text);
   // Names are mostly ASCII: the leading ASCII run is copied in one go, without the general
   // encoder's call and size check per character.
   size_t ascii = 0;

@@ -1,22 +1,17 @@
 #include "Library.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "FileUtils.h"
+#include "Module.h"
 #include "PropIds.h"
 
 namespace vaz {
 
 namespace {
-
-constexpr const char* kModuleName = "7z.so";
 
 struct TLoaderState {
   std::mutex Lock;
@@ -36,35 +31,18 @@ TLoaderState& State() {
 // Own folder first so that a module shipped beside the program wins over the system's.
 std::vector<std::string> CandidatePaths(const std::string& chosen) {
   if (!chosen.empty()) return {chosen};
-  if (const char* named = std::getenv("VAZARCHIVE_7Z_LIBRARY"); named && *named) return {named};
+  if (const std::string named = EnvironmentText("VAZARCHIVE_7Z_LIBRARY"); !named.empty()) return {named};
   std::vector<std::string> paths;
   const std::string ownDir = ProgramDir();
   if (!ownDir.empty()) paths.push_back(ownDir + "/" + kModuleName);
-  paths.push_back(kModuleName);
-  paths.push_back("/usr/lib/p7zip/7z.so");
-  paths.push_back("/usr/lib/7zip/7z.so");
+  for (std::string& path : SystemModulePaths()) paths.push_back(std::move(path));
   return paths;
-}
-
-template <class F>
-void LookUp(void* module, const char* name, F& function, std::string& missing) {
-  function = reinterpret_cast<F>(::dlsym(module, name));
-  if (!function) missing += missing.empty() ? name : std::string(", ") + name;
-}
-
-std::string LastDlError() {
-  const char* text = ::dlerror();
-  return text ? text : "unknown loader error";
 }
 
 // Opens one candidate and fills functions; on failure closes it again and says why.
 bool TryModule(const std::string& path, TSevenzipFunctions& functions, uint32_t& version, std::string& reason) {
-  ::dlerror();
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    reason = LastDlError();
-    return false;
-  }
+  TModule module = OpenModule(path, reason);
+  if (!module) return false;
 
   // The layout decides whether any further call is safe, so it is checked before the rest.
   TSevenzipFunctions found{};
@@ -75,7 +53,7 @@ bool TryModule(const std::string& path, TSevenzipFunctions& functions, uint32_t&
   HRESULT layoutResult = E_NOTIMPL;
   if (found.GetModuleProp) layoutResult = found.GetModuleProp(NModulePropID::kInterfaceType, &layout);
   if (!HasCurrentInterfaceLayout(found.GetModuleProp != nullptr, layoutResult, layout)) {
-    ::dlclose(module);
+    CloseModule(module);
     reason = "old interface layout (virtual destructor)";
     return false;
   }
@@ -87,15 +65,9 @@ bool TryModule(const std::string& path, TSevenzipFunctions& functions, uint32_t&
   LookUp(module, "GetNumberOfFormats", found.GetNumberOfFormats, missing);
   LookUp(module, "GetNumberOfMethods", found.GetNumberOfMethods, missing);
   LookUp(module, "SetLargePageMode", found.SetLargePageMode, missing);
-  LookUp(module, "SysAllocString", found.SysAllocString, missing);
-  LookUp(module, "SysAllocStringLen", found.SysAllocStringLen, missing);
-  LookUp(module, "SysAllocStringByteLen", found.SysAllocStringByteLen, missing);
-  LookUp(module, "SysFreeString", found.SysFreeString, missing);
-  LookUp(module, "SysStringLen", found.SysStringLen, missing);
-  LookUp(module, "SysStringByteLen", found.SysStringByteLen, missing);
-  LookUp(module, "VariantClear", found.VariantClear, missing);
+  FindStringAllocator(module, found, missing);
   if (!missing.empty()) {
-    ::dlclose(module);
+    CloseModule(module);
     reason = "missing function " + missing;
     return false;
   }
@@ -158,10 +130,7 @@ uint32_t SevenzipModuleVersion() { return IsSevenzipLibraryLoaded() ? State().Ve
 std::string SevenzipModulePath() {
   if (!IsSevenzipLibraryLoaded()) return "";
   // The plain name was found by the loader's search, so the loader is asked where it is.
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(State().Functions.CreateObject), &info) == 0 || !info.dli_fname) return "";
-  char resolved[PATH_MAX];
-  return ::realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  return ModuleFileOf(reinterpret_cast<void*>(State().Functions.CreateObject));
 }
 
 }  // namespace vaz

@@ -61,12 +61,20 @@ BSTR AllocBStr(std::string_view utf8) { return TBStr::FromUtf8(utf8).Detach(); }
 BSTR AllocSecretBStr(std::string_view utf8) {
   // Converted here rather than through Utf8ToWide so that the wide text is never returned (and
   // so never moved out of a buffer that would then go unwiped). A character takes at least one
-  // byte, so the reserved room is never outgrown.
+  // byte (and a surrogate pair four), so the reserved room is never outgrown.
   std::wstring wide;
   TWipeOnExit<wchar_t> wipe(wide);
   wide.reserve(utf8.size());
   size_t pos = 0;
-  while (pos < utf8.size()) wide.push_back(static_cast<wchar_t>(DecodeUtf8(utf8, pos)));
+  while (pos < utf8.size()) {
+    char32_t c = DecodeUtf8(utf8, pos);
+    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+      c -= 0x10000;
+      wide.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+      c = 0xDC00 + (c & 0x3FF);
+    }
+    wide.push_back(static_cast<wchar_t>(c));
+  }
   return TBStr::FromWide(wide).Detach();
 }
 

@@ -93,12 +93,23 @@ TEST(PathNames, ComponentsTable) {
 }
 
 TEST(PathNames, ExpandAndProgram) {
+#ifdef _WIN32
+  // A drive's path, '/' as the engine writes it; a rooted name takes the current drive.
+  const std::string cwd = vaz::test::EngineText(std::filesystem::current_path());
+  EXPECT_EQ(ExpandFileName("x/./y/../z"), cwd + "/x/z");
+  EXPECT_EQ(ExpandFileName("x\\y\\..\\z"), cwd + "/x/z");
+  EXPECT_EQ(ExpandFileName("/a/../b"), cwd.substr(0, 2) + "/b");
+  EXPECT_EQ(ExpandFileName("C:/a/../b/"), "C:/b/");
+  EXPECT_EQ(ExtractFileName(ProgramFileName()), "platform_tests.exe");
+  EXPECT_EQ(ProgramDir() + "/platform_tests.exe", ProgramFileName());
+#else
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(ExpandFileName("x/./y/../z"), std::string(cwd) + "/x/z");
   EXPECT_EQ(ExpandFileName("/a/../b"), "/b");
   EXPECT_EQ(ExtractFileName(ProgramFileName()), "platform_tests");
   EXPECT_EQ(ProgramDir() + "/platform_tests", ProgramFileName());
+#endif
 }
 
 using FreeFileNameTest = TempFolderTest;

@@ -8,7 +8,9 @@
 // growing string frees its old buffer as it was. So the helpers here wipe a string's whole
 // buffer up to its capacity, wipe both sides of a move, and grow a secret only by moving it into
 // a larger buffer by hand.
+#ifndef _WIN32
 #include <string.h>  // explicit_bzero
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -20,9 +22,14 @@
 
 namespace vaz {
 
+#ifdef _WIN32
+// SecureZeroMemory, kept out of this header so that its users need not include <windows.h>.
+VAZ_API void WipeMemory(void* Data, size_t Size) noexcept;
+#else
 inline void WipeMemory(void* Data, size_t Size) noexcept {
   if (Size != 0) explicit_bzero(Data, Size);
 }
+#endif
 
 // Zeroes all of Text's buffer, not only its current characters, and leaves it empty. The buffer
 // stays allocated: resizing within the capacity never reallocates, and it makes the stale tail
