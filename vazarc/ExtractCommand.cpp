@@ -175,9 +175,12 @@ int RunExtraction(TSession& session, TMode mode) {
     const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : PrintableName(name);
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
-    if (item.ExtractionRefusal() != erNone) {
-      session.Warn(shown + ": refused, " +
-                   ExtractionRefusalText(item.ExtractionRefusal(), destination, item.ExtractionError()));
+    // t works out no targets; a name that extraction would refuse is still reported so.
+    const TVazExtractionRefusal refusal = mode == TMode::Test && !cl.ToStdout
+                                              ? (name.empty() ? erNone : ExtractionNameRefusal(name, item.Directory()))
+                                              : item.ExtractionRefusal();
+    if (refusal != erNone) {
+      session.Warn(shown + ": refused, " + ExtractionRefusalText(refusal, destination, item.ExtractionError()));
     } else if (result == osWriteError) {
       session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {
