@@ -159,6 +159,10 @@ int64_t TFileStream::GetSize() {
   return st.st_size;
 }
 
+bool TFileStream::Sequential() {
+  return !FRegular && ::lseek(FHandle, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+}
+
 void TFileStream::SetSize(int64_t newSize) {
   int result;
   do {

@@ -177,6 +177,17 @@ struct IInArchive : IUnknown {
   ~IInArchive() = default;
 };
 
+// Offered by the handlers of formats that can be read in one pass (tar, gzip, bzip2, xz,
+// ...): opened so, a handler reads the stream once, in order, and learns its items while it
+// extracts them (a tar may answer GetNumberOfItems with 0xFFFFFFFF: not known yet).
+struct IArchiveOpenSeq : IUnknown {
+  static constexpr TGUID IID = SevenzipInterfaceId(0x06, 0x61);
+  virtual HRESULT OpenSeq(ISequentialInStream* stream) = 0;
+
+ protected:
+  ~IArchiveOpenSeq() = default;
+};
+
 struct IArchiveUpdateCallback : IProgress {
   static constexpr TGUID IID = SevenzipInterfaceId(0x06, 0x80);
   virtual HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive) = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vazarc/Engine.h"
@@ -22,6 +23,8 @@
 #include "vazarc/NameFilter.h"
 #include "vazarc/Session.h"
 #include "vazarc/Settings.h"
+#include "vazarc/StandardInputSource.h"
+#include "vazarc/StandardOutputSink.h"
 #include "vazarc/StoredNames.h"
 
 namespace vaz::cli {
@@ -60,6 +63,14 @@ TSearch SearchOf(const TNameMask& name) {
   search.StoredFolder = StoredFolderPrefix(search.Folder);
   return search;
 }
+
+// What the rules compare a file with: its item's time and size, where the archive keeps them.
+struct TStoredItem {
+  TFileTime Time = 0;
+  bool HasTime = false;
+  int64_t Size = 0;
+  bool HasSize = false;
+};
 
 class TItemAdder {
  public:
@@ -104,8 +115,7 @@ class TItemAdder {
     if (S_ISLNK(st.st_mode)) {
       AddFileItem(name, path);
     } else if (S_ISDIR(st.st_mode)) {
-      FArchive.AddDirectory(name, path, false, false);
-      ++FAdded;
+      AddDirectoryItem(name, path);
       AddContents(path, absolute, name + "/");
     } else if (!IsOwnFile(absolute) && Readable(path, st.st_mode)) {
       AddFileItem(name, path);
@@ -115,29 +125,58 @@ class TItemAdder {
 
   int64_t Added() const { return FAdded; }
 
-  // u: a file is added only when the archive has no item of its name, or an older one.
-  void AddOnlyNewer(std::unordered_map<std::string, TFileTime> stored) {
+  // An existing archive: each file found is weighed against the item of its name by the -u
+  // rules (the command's defaults without -u), and Seen() tells afterwards which items had a
+  // file on disk; Dropped() the items the rules leave out of the new archive.
+  void UseRules(std::unordered_map<std::string, TStoredItem> stored, bool updateCommand) {
     FStored = std::move(stored);
-    FOnlyNewer = true;
+    FUpdateCommand = updateCommand;
+    FRules = &FSession.CommandLine().Update;
   }
+  bool Seen(const std::string& name) const { return FSeen.count(name) != 0; }
+  const std::vector<std::string>& Dropped() const { return FDropped; }
 
  private:
   void AddFileItem(const std::string& name, const std::string& path) {
-    if (FOnlyNewer && !NewerThanStored(name, path)) return;
+    if (FRules) {
+      FSeen.insert(name);
+      const TUpdateAction action = FRules->Action(StateOf(name, path), FUpdateCommand);
+      if (action == TUpdateAction::Drop && FStored.count(name)) FDropped.push_back(name);
+      if (action != TUpdateAction::Pack) return;
+    }
     FArchive.AddFile(name, path);
     ++FAdded;
   }
 
+  // A folder follows the rules too (its time changes with what it holds); what it holds is
+  // weighed on its own whatever the folder's fate.
+  void AddDirectoryItem(const std::string& name, const std::string& path) {
+    if (FRules) {
+      FSeen.insert(name);
+      const TUpdateAction action = FRules->Action(StateOf(name, path), FUpdateCommand);
+      if (action == TUpdateAction::Drop && FStored.count(name)) FDropped.push_back(name);
+      if (action != TUpdateAction::Pack) return;
+    }
+    FArchive.AddDirectory(name, path, false, false);
+    ++FAdded;
+  }
+
   // Where the archive keeps whole seconds only (tar; zip without its time extra, whose DOS
-  // times are even seconds), a file is newer only when it is more than that rounding newer.
-  bool NewerThanStored(const std::string& name, const std::string& path) const {
+  // times are even seconds), times within that rounding of each other are the same.
+  TUpdateState StateOf(const std::string& name, const std::string& path) const {
     const auto it = FStored.find(name);
+    if (it == FStored.end()) return TUpdateState::NewOnDisk;
     struct stat st {};
-    if (it == FStored.end() || stat(path.c_str(), &st) != 0) return true;
+    if (!it->second.HasTime || lstat(path.c_str(), &st) != 0) return TUpdateState::ItemOlder;
     constexpr TFileTime kSecond = 10000000;
-    const TFileTime file = TimespecToFileTime(st.st_mtim), kept = it->second;
-    if (kept % kSecond != 0) return file > kept;
-    return file / kSecond > kept / kSecond + 1;
+    const TFileTime file = TimespecToFileTime(st.st_mtim), kept = it->second.Time;
+    const bool whole = kept % kSecond == 0;
+    const int64_t a = whole ? file / kSecond : file, b = whole ? kept / kSecond : kept;
+    const int64_t slack = whole ? 1 : 0;
+    if (a > b + slack) return TUpdateState::ItemOlder;
+    if (b > a + slack) return TUpdateState::ItemNewer;
+    if (!it->second.HasSize || S_ISLNK(st.st_mode) || it->second.Size == st.st_size) return TUpdateState::Same;
+    return TUpdateState::SameTimeOnly;
   }
 
   // relative: the folder's path below search.Folder, "" or ending in '/'. Whatever matches is
@@ -169,8 +208,7 @@ class TItemAdder {
       if (e.IsSymlink && FArchive.StoresLinks()) {
         AddFileItem(name, path);
       } else if (folder) {
-        FArchive.AddDirectory(name, path, false, false);
-        ++FAdded;
+        AddDirectoryItem(name, path);
         AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         AddFileItem(name, path);
@@ -254,8 +292,7 @@ class TItemAdder {
       if (e.IsSymlink && FArchive.StoresLinks()) {
         AddFileItem(name, path);
       } else if (e.Attributes & kDirectoryAttribute) {
-        FArchive.AddDirectory(name, path, false, false);
-        ++FAdded;
+        AddDirectoryItem(name, path);
         AddContents(path, absoluteSlash + e.Name, name + "/");
       } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
         AddFileItem(name, path);
@@ -266,8 +303,11 @@ class TItemAdder {
   TVazCompressArchive& FArchive;
   TSession& FSession;
   TNameFilter& FFilter;
-  std::unordered_map<std::string, TFileTime> FStored;
-  bool FOnlyNewer = false;
+  std::unordered_map<std::string, TStoredItem> FStored;
+  const TUpdateRules* FRules = nullptr;
+  bool FUpdateCommand = false;
+  std::unordered_set<std::string> FSeen;
+  std::vector<std::string> FDropped;
   std::vector<std::pair<dev_t, ino_t>> FAncestors;  // the folders being added, outermost first
   std::string FOwnFile;
   int64_t FAdded = 0;
@@ -314,31 +354,76 @@ std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const
   return update;  // ApplySettings names what it lacks
 }
 
+// a -so: the compress class of the format on standard output, written in one pass.
+std::unique_ptr<TVazCompressArchive> CreateStdoutWriter(const TSession& session, int64_t& written) {
+  const TWriterClasses classes = FindWriterClasses(session);
+  if (!classes.Compress)
+    throw ECommandLineError("the " + FormatLabel(*classes.Update.Info()) +
+                            " format cannot be written to standard output, only to a file");
+  return classes.Compress.Create(new TStandardOutputSink(written), 0, true);
+}
+
+// a -si: standard input is the data of one new item, named by -siNAME, else after the archive
+// (x.7z holds x, x.tar.xz holds x.tar), as the 7z command names it. It is read once, while the
+// archive is written; its mode is a new file's.
+void AddStandardInput(TSession& session, TVazCompressArchive& archive, const std::string& label) {
+  const TCommandLine& cl = session.CommandLine();
+  if (label == "tar")
+    throw ECommandLineError("a tar stores each file's size before its data, so the data of a tar item cannot come "
+                            "from standard input; write it to a file first, or pack it with -tgzip, -txz or -t7z");
+  std::string name = cl.StdinName;
+  if (name.empty()) {
+    const std::string file = ExtractFileName(cl.Archive);
+    const std::string ext = ExtractFileExt(file);
+    name = file.substr(0, file.size() - ext.size());
+  }
+  if (name.empty() && label != "gzip" && label != "bzip2" && label != "xz")
+    throw ECommandLineError("-si: name the item with -siNAME");
+  const int32_t index = archive.AddFile(name, new TStandardInputSource(), true);
+  TVazCompressionItem& item = archive.Items(index);
+  const mode_t mask = umask(0);
+  umask(mask);
+  const uint32_t mode = 0666 & ~mask;
+  item.SetPosixAttrib(S_IFREG | mode);
+  item.SetAttributes((static_cast<uint32_t>(S_IFREG | mode) << 16) | kUnixExtensionAttribute | 0x20);
+}
+
 }  // namespace
 
 int RunAdd(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
-  if (DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
+  // -so: the new archive goes to standard output and nothing is written at its name, which
+  // only tells the type (and names a single stream's item).
+  if (!cl.ToStdout && DirectoryExists(cl.Archive)) throw EVazCompressionError(cl.Archive + " is a folder");
+  if (cl.ToStdout && isatty(STDOUT_FILENO))
+    throw ECommandLineError("-so: standard output is a terminal; send the archive to a file or a pipe");
   const bool volumes = cl.VolumeSize > 0;
-  const bool exists = FileExists(volumes ? cl.Archive + ".001" : cl.Archive);
+  const bool exists = !cl.ToStdout && FileExists(volumes ? cl.Archive + ".001" : cl.Archive);
   if (volumes && exists)
     throw EVazCompressionError("a multi-volume archive cannot be updated; " + cl.Archive +
                                ".001 exists already");
 
   // A new x.tar.gz is a tar compressed in one step; an existing one is updated as what it holds.
-  const TCompressedTarName tarName = cl.Type.empty() && !exists ? CompressedTarName(cl.Archive) : TCompressedTarName{};
+  // Under -si the data is the one stream's, whatever it holds.
+  const TCompressedTarName tarName =
+      cl.Type.empty() && !exists && !cl.FromStdin ? CompressedTarName(cl.Archive) : TCompressedTarName{};
   if (!tarName.Outer.empty() && !tarName.Writable)
     throw ECommandLineError("the library cannot write the " + tarName.Outer + " format, so " + cl.Archive +
                             " is not created; .tar.gz, .tar.bz2 and .tar.xz can be written");
 
   std::unique_ptr<TVazCompressArchive> archive;
   std::unique_ptr<TVazNestedCompression> nested;
+  int64_t writtenOut = 0;
+  TVazUpdateArchive* updater = nullptr;
   if (exists) {
     // An existing archive is updated in its own format, whatever its name says.
-    archive = OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
+    std::unique_ptr<TVazUpdateArchive> opened =
+        OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
+    updater = opened.get();
+    archive = std::move(opened);
   } else {
-    archive = CreateWriter(session, FindWriterClasses(session));
+    archive = cl.ToStdout ? CreateStdoutWriter(session, writtenOut) : CreateWriter(session, FindWriterClasses(session));
     session.Attach(*archive, true);
     ApplySettings(*archive, cl, !archive->Password().empty());
     if (!tarName.Outer.empty())
@@ -347,44 +432,89 @@ int RunAdd(TSession& session) {
   }
   TVazCompressArchive& target = nested ? nested->Inner() : *archive;
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
-  const bool inPlaceWriter = !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
+  const bool inPlaceWriter = !cl.ToStdout && !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
   if (InterruptRequested()) return kExitUserStop;
+  const std::string label = FormatLabel(archive->ClassInfo());
 
   target.SetFollowLinks(cl.FollowLinks);
   TItemAdder adder(target, session, filter, ExpandFileName(cl.Archive));
-  if (cl.Command == TCommand::Update && exists) {
-    std::unordered_map<std::string, TFileTime> stored;
+  // The names of the items the archive held: an item replaced by a file of its name is freed.
+  std::vector<std::string> before;
+  if (exists && !cl.FromStdin) {
+    std::unordered_map<std::string, TStoredItem> stored;
     for (int32_t i = 0; i < archive->ItemCount(); ++i) {
-      const TVazCompressionItem& item = archive->Items(i);
-      if (!item.Directory() && item.ValidProperties().Contains(ipLastWriteTime))
-        stored.emplace(item.PackedName(), item.LastWriteTime());
+      TVazCompressionItem& item = archive->Items(i);
+      before.push_back(item.PackedName());
+      TStoredItem kept;
+      kept.HasTime = item.ValidProperties().Contains(ipLastWriteTime);
+      if (kept.HasTime) kept.Time = item.LastWriteTime();
+      kept.HasSize = !item.Directory() && item.ValidProperties().Contains(ipFileSize);
+      if (kept.HasSize) kept.Size = item.FileSize();
+      stored.emplace(item.PackedName(), kept);
     }
-    adder.AddOnlyNewer(std::move(stored));
+    adder.UseRules(std::move(stored), cl.Command == TCommand::Update);
   }
-  for (TNameMask& name : filter.Names()) adder.AddName(name);
-  for (const std::string& name : filter.Unmatched()) session.Warn("no file or folder matches " + name);
-  if (adder.Added() == 0 && !exists) throw EVazCompressionError("nothing to add; " + cl.Archive + " is not created");
+  if (cl.FromStdin) {
+    AddStandardInput(session, target, label);
+  } else {
+    for (TNameMask& name : filter.Names()) adder.AddName(name);
+    for (const std::string& name : filter.Unmatched()) session.Warn("no file or folder matches " + name);
+  }
+  // The items the rules leave out: those whose file they drop, and, by p and q, those no file
+  // stood for.
+  int64_t dropped = 0;
+  if (updater && !before.empty()) {
+    std::unordered_set<std::string> drop(adder.Dropped().begin(), adder.Dropped().end());
+    for (const std::string& name : before) {
+      if (adder.Seen(name)) continue;
+      const TUpdateState state = filter.Takes(name) ? TUpdateState::GoneFromDisk : TUpdateState::NotNamed;
+      if (cl.Update.Action(state, cl.Command == TCommand::Update) == TUpdateAction::Drop) drop.insert(name);
+    }
+    constexpr uint32_t kDirectoryAttribute = 0x10;
+    for (int32_t i = archive->ItemCount() - 1; i >= 0 && !drop.empty(); --i) {
+      TVazCompressionItem& item = archive->Items(i);
+      const TVazCompressionItemProperties changed = item.ModifiedProperties();
+      // Only items as the archive held them: a new item's data comes from a file or a stream.
+      if (changed.Contains(ipFileName) || changed.Contains(ipStream) || !drop.count(item.PackedName())) continue;
+      // Alone: the engine's DeleteItem would take a folder's contents along.
+      item.SetAttributes(item.Attributes() & ~kDirectoryAttribute);
+      updater->DeleteItem(i);
+      ++dropped;
+    }
+  }
+  if (adder.Added() == 0 && !cl.FromStdin && !exists)
+    throw EVazCompressionError("nothing to add; " + (cl.ToStdout ? std::string("no archive is written") : cl.Archive + " is not created"));
+  if (exists && adder.Added() == 0 && dropped == 0 && !cl.FromStdin) {
+    session.Note("Nothing to update; " + cl.Archive + " is left as it was");
+    return session.WarningCount() ? kExitWarning : kExitOK;
+  }
   if (InterruptRequested()) return kExitUserStop;
 
   // The library answers a folder or a second file for these with a bare "invalid argument".
-  const std::string label = FormatLabel(archive->ClassInfo());
   if ((label == "gzip" || label == "bzip2" || label == "xz") &&
       (archive->ItemCount() > 1 || (archive->ItemCount() == 1 && archive->Items(0).Directory())))
     throw ECommandLineError("the " + label + " format holds one file, not folders or several files; make a tar of them first");
 
-  const std::vector<std::string> before = inPlaceWriter ? ExistingVolumes(cl) : std::vector<std::string>{};
+  const std::vector<std::string> old = inPlaceWriter ? ExistingVolumes(cl) : std::vector<std::string>{};
   try {
     if (nested)
       nested->Compress();
     else
       archive->Compress();
+  } catch (const EOleException& e) {
+    if (inPlaceWriter) RemoveWrittenVolumes(*archive, old);
+    // The library's whole answer for a format that has to go back to write its headers.
+    if (cl.ToStdout && e.ErrorCode() == E_NOTIMPL && !InterruptRequested())
+      throw EVazCompressionError("the " + label + " format cannot be written to standard output: it goes back to " +
+                                 "finish its headers; tar, zip, gzip, bzip2 and xz can");
+    throw;
   } catch (...) {
-    if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
+    if (inPlaceWriter) RemoveWrittenVolumes(*archive, old);
     throw;
   }
   session.Progress().Finish();
   if (InterruptRequested()) {
-    if (inPlaceWriter) RemoveWrittenVolumes(*archive, before);
+    if (inPlaceWriter) RemoveWrittenVolumes(*archive, old);
     return kExitUserStop;
   }
   WriteItemLines(session, target);

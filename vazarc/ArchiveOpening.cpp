@@ -11,6 +11,7 @@
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
 #include "vazarc/Session.h"
+#include "vazarc/StandardInputSource.h"
 
 namespace vaz::cli {
 namespace {
@@ -48,6 +49,18 @@ void RequireSound(const TVazCompressionArchive& archive, const std::string& name
   throw EVazCompressionError(name + " has errors and is left as it was: " + archive.ArchiveErrorText());
 }
 
+// The single-stream format whose signature starts head, or "".
+std::string CompressorOf(const std::string& head) {
+  static const struct {
+    std::string_view Magic;
+    const char* Format;
+  } kMagics[] = {{"\x1f\x8b", "gzip"}, {"BZh", "bzip2"}, {"\xfd" "7zXZ", "xz"}, {"\x28\xb5\x2f\xfd", "zstd"},
+                 {"\x1f\x9d", "z"}};
+  for (const auto& m : kMagics)
+    if (head.compare(0, m.Magic.size(), m.Magic) == 0) return m.Format;
+  return "";
+}
+
 // A gzip, bzip2, xz, zstd, lzma or Z stream whose one item is a tar is read as that tar, as
 // tar itself does; -tgzip and the like keep the one stream.
 std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressArchive> outer, TSession& session,
@@ -77,6 +90,34 @@ std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressA
   return archive;
 }
 
+// -si: the archive is read from standard input in one pass, with the class -t names. A tar
+// that comes compressed (`gzip -c a.tar | vazarc x -si -ttar`) is decoded on the way, as tar
+// itself reads it; -tgzip and the like keep the one stream.
+std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
+                                                         const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
+  const TCommandLine& cl = session.CommandLine();
+  TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  RequireKnownType(cl.Type);
+  TVazDecompressArchiveClass cls = FindDecompressFormatByShortName(registry, cl.Type);
+  if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
+  auto input = std::make_unique<TStandardInputSource>();
+  std::string outer;
+  if (SameText(cl.Type, "tar")) outer = CompressorOf(input->Peek(6));
+  auto open = [&](TVazDecompressArchiveClass c, TStream* stream) {
+    std::unique_ptr<TVazDecompressArchive> archive = c.Create(stream, 0, true);
+    session.Attach(*archive, false);
+    if (prepare) prepare(*archive);
+    ListArchive(*archive, session, "standard input");
+    return archive;
+  };
+  if (outer.empty()) return open(cls, input.release());
+  const TVazDecompressArchiveClass outerClass = FindDecompressFormatByShortName(registry, outer);
+  if (!outerClass) return open(cls, input.release());
+  std::unique_ptr<TVazDecompressArchive> compressed = open(outerClass, input.release());
+  if (compressed->ItemCount() != 1) throw EVazCompressionError("standard input holds no " + outer + " stream");
+  return open(cls, new TVazDecodedItemStream(std::move(compressed), 0, -1));
+}
+
 }  // namespace
 
 std::string FormatLabel(const TVazArchiveClassInfo& Class) {
@@ -100,6 +141,7 @@ std::unique_ptr<TVazDecompressArchive> OpenReader(TSession& session,
                                                   const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
   const TCommandLine& cl = session.CommandLine();
   TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  if (cl.FromStdin) return OpenStandardInput(session, prepare);
   TArchiveLocation where{cl.Archive, false};
   TVazDecompressArchiveClass cls;
 

@@ -1,5 +1,8 @@
 #include "vazarc/CommandLine.h"
 
+#include <vazarchive/platform/CaseFold.h>
+#include "vazarc/CompressedTar.h"
+
 #include <algorithm>
 #include <charconv>
 #include <thread>
@@ -108,6 +111,40 @@ TOverwrite ParseOverwrite(const std::string& text) {
   Fail("bad value for -ao: '" + text + "' (-aoa, -aos, -aou or -aot)");
 }
 
+// -u[-][p#][q#][r#][x#][y#][z#][w#][!NEW]: the letters of the states and their actions.
+void ParseUpdateRules(TUpdateRules& rules, const std::string& text) {
+  static constexpr std::string_view kLetters = "pqrxyzw";
+  size_t pos = 0;
+  const size_t bang = text.find('!');
+  const std::string pairs = text.substr(0, bang);
+  if (bang != std::string::npos)
+    Fail("-u…!" + text.substr(bang + 1) +
+         " (the update written to another archive) is not offered: vazarc writes an update over the archive it "
+         "read, whole or not at all; copy the archive and update the copy");
+  if (!pairs.empty() && pairs[0] == '-') {
+    if (pairs.size() > 1) Fail("bad value for -u: '" + text + "' (-u- stands alone)");
+    Fail("-u- (leave the archive as it is) only makes sense with -u…!NEW, which is not offered: vazarc writes "
+         "an update over the archive it read");
+  }
+  if (pairs.empty()) Fail("-u needs states and actions, as in -up0q0r2x1y2z1w2");
+  for (pos = 0; pos < pairs.size(); pos += 2) {
+    const size_t state = kLetters.find(pairs[pos]);
+    if (state == std::string_view::npos || pos + 1 >= pairs.size() || pairs[pos + 1] < '0' || pairs[pos + 1] > '3')
+      Fail("bad value for -u: '" + text + "' (letters p q r x y z w, each followed by 0, 1, 2 or 3)");
+    const int action = pairs[pos + 1] - '0';
+    if (action == 3)
+      Fail(std::string("-u") + pairs[pos] + "3 (an anti-item, which deletes the file when the archive is " +
+           "extracted over it) is not offered: the engine writes no anti-items; -u" + pairs[pos] +
+           "0 leaves the item out");
+    const auto which = static_cast<TUpdateState>(state);
+    if (action == 2 && (which == TUpdateState::NotNamed || which == TUpdateState::GoneFromDisk))
+      Fail(std::string("-u") + pairs[pos] + "2 is not offered: there is no file on disk to pack for " +
+           (which == TUpdateState::NotNamed ? "an item no name takes" : "an item whose file is gone") +
+           "; 0 leaves it out, 1 keeps it");
+    rules.Actions[state] = static_cast<TUpdateAction>(action);
+  }
+}
+
 uint32_t ParseThreads(const std::string& text) {
   if (text == "on") return std::max(1u, std::thread::hardware_concurrency());
   if (text == "off") return 1;
@@ -131,10 +168,11 @@ const TSwitch kSwitches[] = {
      [](TCommandLine& c, const std::string& v) { c.ItemLevel = v.empty() ? 1 : static_cast<int>(ParseNumber("-bb", v, 3)); }},
     {"-so", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ToStdout = true; }},
     {"-si", TArgKind::Attached,
-     [](TCommandLine&, const std::string&) {
-       Fail("-si (an archive or the data of a new item from standard input) is not offered yet; "
-            "give the data as a file");
+     [](TCommandLine& c, const std::string& v) {
+       c.FromStdin = true;
+       c.StdinName = v;
      }},
+    {"-u", TArgKind::Attached, [](TCommandLine& c, const std::string& v) { ParseUpdateRules(c.Update, v); }},
     {"-bt", TArgKind::Flag, [](TCommandLine& c, const std::string&) { c.ShowTimes = true; }},
     {"-scc", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scc", v); }},
     {"-scs", TArgKind::Attached, [](TCommandLine&, const std::string& v) { RequireUtf8("-scs", v); }},
@@ -206,6 +244,21 @@ bool ApplySwitch(TCommandLine& cl, const std::vector<std::string>& args, size_t&
 }
 
 }  // namespace
+
+TUpdateAction TUpdateRules::Action(TUpdateState state, bool updateCommand) const {
+  if (const auto& set = Actions[static_cast<size_t>(state)]) {
+    // A file with no item has none to keep.
+    if (state == TUpdateState::NewOnDisk && *set == TUpdateAction::Keep) return TUpdateAction::Drop;
+    return *set;
+  }
+  switch (state) {
+    case TUpdateState::NotNamed:
+    case TUpdateState::GoneFromDisk: return TUpdateAction::Keep;
+    case TUpdateState::ItemNewer:
+    case TUpdateState::Same: return updateCommand ? TUpdateAction::Keep : TUpdateAction::Pack;
+    default: return TUpdateAction::Pack;
+  }
+}
 
 int64_t ParseSize(const std::string& text) {
   size_t digits = 0;
@@ -285,17 +338,52 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!plain.empty() || !names.empty()) Fail("i takes no archive");
     return cl;
   }
-  if (plain.empty()) Fail("no archive name given");
-  cl.Archive = plain.front();
+  const bool extracts = cl.Command == TCommand::Extract || cl.Command == TCommand::ExtractFlat;
+  const bool reads = extracts || cl.Command == TCommand::List || cl.Command == TCommand::Test;
+  const bool adds = cl.Command == TCommand::Add || cl.Command == TCommand::Update;
+  if (cl.FromStdin && !reads && cl.Command != TCommand::Add)
+    Fail("-si applies to l, t, x, e (the archive from standard input) and a (the data of one new item)");
+  if (cl.FromStdin && reads) {
+    // The archive comes from standard input: every argument is a name, as with the 7z command.
+    if (!cl.StdinName.empty()) Fail("-siNAME names the item that a adds; l, t, x and e take -si alone");
+    if (cl.Type.empty())
+      Fail("-si: say the type of the archive on standard input with -tTYPE (-ttar, -tgzip, -txz, ...)");
+    std::vector<TNameSource> first;
+    for (const std::string& name : plain) first.push_back({name, false, std::nullopt});
+    names.insert(names.begin(), first.begin(), first.end());
+    plain.clear();
+  } else if (plain.empty()) {
+    // `... | vazarc a -si -so -tgzip | ...` works as a filter: there is no archive to name.
+    if (!(cl.FromStdin && cl.ToStdout && cl.Command == TCommand::Add && !cl.Type.empty()))
+      Fail("no archive name given");
+  }
+  if (!plain.empty()) cl.Archive = plain.front();
   cl.Names.insert(cl.Names.begin(), names.begin(), names.end());
-  if ((cl.Command == TCommand::Add || cl.Command == TCommand::Update) && cl.Names.empty())
+  if (cl.FromStdin && cl.Command == TCommand::Add) {
+    // `tar cf - . | vazarc a -si -ttar x.tar.xz`: -ttar says what comes in, a tar, which goes
+    // as it is into the compressor that the name asks for.
+    const TCompressedTarName tarName = CompressedTarName(cl.Archive);
+    if (!tarName.Outer.empty() && (cl.Type.empty() || SameText(cl.Type, "tar"))) cl.Type = tarName.Outer;
+    if (!cl.Names.empty() || !cl.Excluded.empty())
+      Fail("a -si adds the one item standard input gives; name no files beside it");
+    if (cl.Recursion != TRecursion::Off) Fail("-r does not apply to a -si");
+    if (cl.VolumeSize != 0) Fail("-v and -si exclude each other");
+  }
+  const bool anyRule = std::any_of(cl.Update.Actions.begin(), cl.Update.Actions.end(), [](const auto& a) { return a.has_value(); });
+  if (anyRule && !adds) Fail("-u applies to a and u only");
+  if (anyRule && cl.FromStdin) Fail("-u and -si exclude each other");
+  if (cl.ToStdout && adds) {
+    if (cl.Command == TCommand::Update) Fail("u -so: an update needs the archive it reads; a -so writes a new one");
+    if (anyRule) Fail("-u and -so exclude each other: a -so writes a new archive");
+    if (cl.VolumeSize != 0) Fail("-v and -so exclude each other");
+  }
+  if (adds && cl.Names.empty() && !cl.FromStdin)
     Fail(std::string(cl.Command == TCommand::Add ? "a" : "u") + " needs at least one file or folder to add");
   if (cl.Command == TCommand::Delete && cl.Names.empty()) Fail("d needs at least one item name");
   if (cl.Command == TCommand::Rename && cl.Names.empty()) Fail("rn needs pairs of names: OLD NEW ...");
-  const bool extracts = cl.Command == TCommand::Extract || cl.Command == TCommand::ExtractFlat;
   if (cl.OutputDir && !extracts) Fail("-o applies to x and e only");
   if (cl.Overwrite && !extracts) Fail("-ao applies to x and e only");
-  if (cl.ToStdout && !extracts) Fail("-so applies to x and e only");
+  if (cl.ToStdout && !extracts && !adds) Fail("-so applies to x, e (the data) and a (the new archive) only");
   if (cl.ToStdout && cl.OutputDir) Fail("-so and -o exclude each other");
   if (cl.VolumeSize != 0 && cl.Command != TCommand::Add) Fail("-v applies to a only");
   if (cl.AskPassword && !cl.PasswordFile.empty()) Fail("-p and --password-file exclude each other");

@@ -2,6 +2,7 @@
 // folders; t gives every item a counting sink instead of a file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace vaz::cli {
 namespace {
 
 enum class TMode { Extract, ExtractFlat, Test };
+
+constexpr char kNamelessItemName[] = "stdin";
 
 // What the extraction handler decided for each item; written on the library's thread, read
 // after the extraction has returned.
@@ -59,7 +62,10 @@ int RunExtraction(TSession& session, TMode mode) {
     item.SetSelected(filter.Takes(DisplayName(item)));
     taken += item.Selected() ? 1 : 0;
   }
-  WarnUnmatched(session, filter, cl.Archive);
+  // Read in one pass, a tar's items come one by one while it is extracted: each is chosen
+  // by the names when it comes.
+  const bool learning = archive->OpenedInOnePass() && count == 0;
+  if (!learning) WarnUnmatched(session, filter, cl.Archive);
   bool anyEncrypted = false;
   for (int32_t i = 0; i < count && !anyEncrypted; ++i)
     anyEncrypted = archive->Items(i).Selected() && archive->Items(i).Encrypted();
@@ -83,7 +89,17 @@ int RunExtraction(TSession& session, TMode mode) {
   std::vector<int64_t> counted(static_cast<size_t>(count), 0);
   archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& fileName, TStream*& stream,
                             bool& ownsStream) {
-    if (index < 0 || index >= count) return false;
+    if (learning && index >= 0 && index >= static_cast<int32_t>(fates.size()) && index < archive->ItemCount()) {
+      fates.resize(static_cast<size_t>(index) + 1, ifNotReached);
+      counted.resize(static_cast<size_t>(index) + 1, 0);
+      TVazCompressionItem& item = archive->Items(index);
+      item.SetSelected(filter.Takes(DisplayName(item)));
+      if (!item.Selected()) return false;
+    }
+    if (index < 0 || index >= static_cast<int32_t>(fates.size())) return false;
+    // A nameless stream read from a pipe (-si) is named stdin.
+    if (fileName.empty() && mode != TMode::Test && !cl.ToStdout)
+      fileName = IncludeTrailingPathDelimiter(destination) + kNamelessItemName;
     if (mode == TMode::Test || cl.ToStdout) {
       fates[static_cast<size_t>(index)] = ifGiven;
       // No file name: nothing on disk is created, timed or deleted for this item.
@@ -114,7 +130,7 @@ int RunExtraction(TSession& session, TMode mode) {
   TExistingFiles existingFiles(cl, session);
   archive->SetOnExistingTarget([&](TVazCompressionArchive*, int32_t index, const std::string& target,
                                    TVazExistingTarget existing, std::string& newName) {
-    if (index < 0 || index >= count) return eaSkip;
+    if (index < 0 || index >= static_cast<int32_t>(fates.size())) return eaSkip;
     const TExistingFiles::TDecision decision =
         existingFiles.Decide(archive->Items(index), target, existing, newName);
     if (decision.Action == eaSkip) fates[static_cast<size_t>(index)] = decision.Warn ? ifKept : ifSkipped;
@@ -125,7 +141,7 @@ int RunExtraction(TSession& session, TMode mode) {
   // gave up has no outcome yet.
   auto removeUnfinished = [&] {
     if (!writes) return;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(fates.size()); ++i) {
       TVazCompressionItem& item = archive->Items(i);
       if (fates[static_cast<size_t>(i)] == ifGiven && item.OperationSuccess() == osNoOperation && !item.Directory()) {
         item.ReleaseStream();
@@ -166,7 +182,7 @@ int RunExtraction(TSession& session, TMode mode) {
   // The names that matched nothing have had their warnings: they are no item's problem.
   const int problemsBefore = session.WarningCount() + session.ErrorCount();
   int64_t files = 0, folders = 0, bytes = 0;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < static_cast<int32_t>(fates.size()); ++i) {
     const TVazCompressionItem& item = archive->Items(i);
     if (!item.Selected()) continue;
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
@@ -199,7 +215,7 @@ int RunExtraction(TSession& session, TMode mode) {
                     std::to_string(item.FileSize()) + " expected");
     } else {
       (item.Directory() ? folders : files) += 1;
-      bytes += item.FileSize();
+      if (item.ValidProperties().Contains(ipFileSize)) bytes += item.FileSize();
       session.ItemLine(1, mode == TMode::Test ? 'T' : '-', item.Directory() ? name + "/" : name);
     }
   }
@@ -207,6 +223,10 @@ int RunExtraction(TSession& session, TMode mode) {
   // What the opening and the extraction found wrong with the archive as a whole: an archive
   // cut short can give every item it still holds whole and still not be sound.
   session.ReportArchiveDamage(*archive, cl.Archive);
+  if (learning) {
+    WarnUnmatched(session, filter, "standard input");
+    taken = static_cast<int32_t>(std::count_if(fates.begin(), fates.end(), [](TItemFate f) { return f != ifNotReached; }));
+  }
   if (taken == 0 && count > 0) session.Note("No files to process");
   if (session.ExitCode() == kExitOK) {
     if (taken > 0 || count == 0)

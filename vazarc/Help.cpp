@@ -4,6 +4,7 @@ namespace vaz::cli {
 
 void WriteHelp(std::ostream& out) {
   out << R"(Usage: vazarc <command> [<switches>...] <archive> [<names>...] [@<list file>...]
+       vazarc l|t|x|e -si -tTYPE [<switches>...] [<names>...]   (the archive on standard input)
 
 Commands
   a  add files and folders to an archive (created when missing; same names replaced)
@@ -54,8 +55,30 @@ Switches
   -aot                the existing files are renamed (name_1.txt), the new ones take their place
                       Without one of these, x and e ask on a terminal for each file
                       (y/n/a/s/u/q) and keep it with a warning when there is no terminal.
-  -so                 x and e write the items' data to standard output (not to a terminal)
+  -so                 x and e write the items' data, a the new archive, to standard output
+                      (never to a terminal); a -so writes formats that go in one pass:
+                      tar, zip, gzip, bzip2, xz (7z is refused)
                         vazarc x -so a.tar.gz | sha256sum
+                        vazarc a -so -ttar x.tar src | ssh host 'tar xf -'
+  -si                 l, t, x and e read the archive from standard input (say its type
+                      with -t; every argument is a name); a compressed tar is decoded on
+                      the way, and a stream without a name is extracted as stdin
+                        tar cf - src | vazarc x -si -ttar -oout
+                        curl -s URL | vazarc x -si -ttar
+  -si[NAME]           a: standard input is the data of one new item, named NAME, else
+                      after the archive (x.7z holds x); not for tar, which stores sizes first
+                        pg_dump db | vazarc a -sidb.sql backup.7z
+                        tar cf - . | vazarc a -si -ttar x.tar.xz
+                        seq 1 100 | vazarc a -si -so -tgzip > n.gz
+  -u[p#][q#][r#][x#][y#][z#][w#]
+                      a and u: what to do in each state, with 0 leave out of the new
+                      archive, 1 keep the item, 2 pack the file: p an item no name
+                      takes, q an item whose file is gone, r a file with no item, x an
+                      item newer than its file, y an item older, z the same, w same time
+                      other size. a is -up1q1r2x2y2z2w2, u -up1q1r2x1y2z1w2. Anti-items
+                      (3), -u- and -u...!NEW are not offered.
+                        vazarc u -uq0 mirror.7z docs      (also drops what was deleted)
+                        vazarc a -ur0 a.zip docs          (replaces, adds nothing new)
   -p                  ask for the password on the terminal
   --password-file F   read the password from the first line of F
                         vazarc x --password-file key.txt a.7z

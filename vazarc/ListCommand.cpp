@@ -20,7 +20,8 @@ TListEntry EntryOf(const TVazCompressionItem& item) {
   // lines of the technical listing.
   e.Path = PrintableName(DisplayName(item));
   e.Folder = item.Directory();
-  e.Size = item.FileSize();
+  // A stream read from a pipe has its size only once it has been decoded.
+  e.Size = valid.Contains(ipFileSize) ? item.FileSize() : 0;
   if (valid.Contains(ipPackedSize)) e.PackedSize = item.PackedSize();
   if (valid.Contains(ipLastWriteTime)) e.Modified = item.LastWriteTime();
   if (valid.Contains(ipAttributes)) e.Attributes = item.Attributes();
@@ -45,6 +46,16 @@ int RunList(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(session);
+  // A tar read in one pass from standard input shows its items only as they are read: one
+  // pass that writes nothing lists them.
+  if (archive->OpenedInOnePass() && archive->ItemCount() == 0) {
+    archive->SetOnExtract([](TVazCompressionArchive*, int32_t, std::string&, TStream*&, bool&) { return false; });
+    try {
+      archive->ExtractAll("", false);
+    } catch (const EVazCompressionDamaged&) {
+      // On the archive, reported below.
+    }
+  }
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
 

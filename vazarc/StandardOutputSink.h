@@ -1,6 +1,6 @@
 #pragma once
-// Where -so sends each item's data: standard output, one item after the other, counted so that
-// a short item is reported as t reports it. A pipe cannot seek; the library writes in order.
+// Where -so sends each item's data (one item after the other, counted so that a short item is
+// reported as t reports it) or a new archive: standard output. A pipe cannot seek; the library writes in order.
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +39,7 @@ class TStandardOutputSink : public TStream {
   void SetSize(int64_t newSize) override {
     if (newSize != FCount) throw EStreamError("standard output cannot change its size");
   }
+  bool Sequential() override { return true; }
 
  private:
   int64_t& FCount;

@@ -36,7 +36,14 @@ void TVazSevenzipCompressArchive::Compress() {
     // before. Streams the caller supplies (and links, devices) are written in place: the
     // output is cut to what the library wrote, or a shorter archive would keep the old tail
     // (and a zip reader would find the old directory there).
-    TComPtr<IOutStream> output(new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+    // A stream that goes one way (standard output) is offered without seeking: the formats
+    // that write in one pass take it, the others refuse.
+    TComPtr<ISequentialOutStream> output;
+    if (TStream* oneWay = SequentialVolumeStream(*this))
+      output = TComPtr<ISequentialOutStream>(new TVazSevenzipSequentialOutStream(oneWay));
+    else
+      output = TComPtr<ISequentialOutStream>(
+          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
     CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
     output.Reset();

@@ -41,6 +41,11 @@ bool TVazSevenzipDecompressArchive::SupportsNestedArchive() {
 
 void TVazSevenzipDecompressArchive::OpenInArchive() {
   if (Handler().Opened) return;
+  if (TStream* oneWay = SequentialVolumeStream(*this)) {
+    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay);
+    Handler().Opened = true;
+    return;
+  }
   TComPtr<IInStream> stream;
   // An archive made on a file name or a stream has a volume; only one made with nothing at all
   // reads volume 0 as OnVolume gives it, straight.

@@ -15,7 +15,12 @@ TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive*
                                                          std::vector<int32_t> AItemOfEntry, TVazExtractionSlot ASlot)
     : FArchive(AArchive), FItemOfEntry(std::move(AItemOfEntry)), FSlot(ASlot) {}
 
-int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) const {
+int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
+  // Such a handler names its entries in order, one GetStream each.
+  if (Index >= FItemOfEntry.size() && FOnNewEntry) {
+    FItemOfEntry.resize(static_cast<size_t>(Index) + 1, -1);
+    FItemOfEntry[Index] = FOnNewEntry(Index);
+  }
   if (Index >= FItemOfEntry.size()) throw EArgumentException("Entry " + std::to_string(Index) + " out of range");
   return FItemOfEntry[Index];
 }

@@ -6,6 +6,7 @@
 // between the calls of one item is atomic.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ExtractionGate.h"
@@ -37,6 +38,10 @@ class TVazSevenzipExtractCallback final
   HRESULT SetRatioInfo(const UInt64* inSize, const UInt64* outSize) override;
   HRESULT CryptoGetTextPassword(BSTR* password) override;
 
+  // For a handler that learns its entries as it reads them: makes the item of an entry number
+  // past those known and returns its index.
+  void SetOnNewEntry(std::function<int32_t(UInt32 Entry)> Value) { FOnNewEntry = std::move(Value); }
+
   // After a failed Extract: deletes the file of an item that was being written when the
   // library stopped, so that no partial file stays behind.
   void RemoveUnfinishedItem();
@@ -52,10 +57,11 @@ class TVazSevenzipExtractCallback final
 
   // The item of an entry; E_INVALIDARG (through the guard) for a number the handler does not
   // have, -1 for an entry without an item.
-  int32_t ItemOfEntry(UInt32 Index) const;
+  int32_t ItemOfEntry(UInt32 Index);
 
   TVazCompressionArchive* FArchive;
-  const std::vector<int32_t> FItemOfEntry;
+  std::vector<int32_t> FItemOfEntry;
+  std::function<int32_t(UInt32 Entry)> FOnNewEntry;
   const TVazExtractionSlot FSlot;
   // The item of the last GetStream, -1 for none.
   std::atomic<int32_t> FLastStream{-1};

@@ -24,4 +24,20 @@ class TVazSevenzipInStream final : public TVazComObject<ISequentialInStream, IIn
   TVazAdapterTarget FTarget;
 };
 
+// For a stream that goes one way (standard input): the library is offered neither seeking nor
+// a size, so it reads the data in one pass to its end.
+class TVazSevenzipSequentialInStream final : public TVazComObject<ISequentialInStream> {
+ public:
+  TVazSevenzipSequentialInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex) : FTarget(AArchive, AItemIndex) {}
+  explicit TVazSevenzipSequentialInStream(TStream* AStream) : FTarget(AStream, false) {}
+
+  HRESULT Read(void* data, UInt32 size, UInt32* processedSize) override;
+
+ protected:
+  ~TVazSevenzipSequentialInStream() override = default;
+
+ private:
+  TVazAdapterTarget FTarget;
+};
+
 }  // namespace vaz

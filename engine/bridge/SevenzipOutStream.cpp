@@ -37,6 +37,14 @@ HRESULT TVazSevenzipOutStream::Write(const void* data, UInt32 size, UInt32* proc
   });
 }
 
+HRESULT TVazSevenzipSequentialOutStream::Write(const void* data, UInt32 size, UInt32* processedSize) {
+  return Guarded([&] {
+    if (processedSize) *processedSize = 0;
+    const int32_t done = FTarget.Attach().Write(data, static_cast<int32_t>(std::min<UInt32>(size, INT32_MAX)));
+    if (processedSize) *processedSize = static_cast<UInt32>(std::max(done, 0));
+  });
+}
+
 HRESULT TVazSevenzipOutStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
   return Guarded([&] { SeekForLibrary(FTarget.Attach(), offset, origin, newPosition); });
 }

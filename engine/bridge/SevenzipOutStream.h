@@ -33,4 +33,19 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
   int64_t FMaximumPosition = 0;
 };
 
+// For a stream that goes one way (standard output): the library is offered no seeking, so a
+// format that has to go back (7z) refuses, and the others write in one pass.
+class TVazSevenzipSequentialOutStream final : public TVazComObject<ISequentialOutStream> {
+ public:
+  explicit TVazSevenzipSequentialOutStream(TStream* AStream) : FTarget(AStream, false) {}
+
+  HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
+
+ protected:
+  ~TVazSevenzipSequentialOutStream() override = default;
+
+ private:
+  TVazAdapterTarget FTarget;
+};
+
 }  // namespace vaz

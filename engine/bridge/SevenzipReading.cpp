@@ -9,12 +9,18 @@
 #include "ResultCheck.h"
 #include "SettingsTransfer.h"
 #include "SevenzipExtractCallback.h"
+#include "SevenzipInStream.h"
 #include "SevenzipOpenCallback.h"
+#include <vazarchive/model/Errors.h>
 #include "PropIds.h"
 
 namespace vaz {
 
 namespace {
+
+// The item count of a handler opened in one pass that learns its items as it reads them; as
+// the count of an extraction: every item.
+constexpr UInt32 kUnknownItemCount = 0xFFFFFFFF;
 
 // How far into a file the library looks for a signature.
 constexpr UInt64 kMaxCheckStartPosition = 4 * 1024 * 1024;
@@ -45,6 +51,27 @@ std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchi
   return stream;
 }
 
+TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive) {
+  if (Archive.VolumeCount() != 1 || Archive.VolumeMaxSize() != 0 || !Archive.VolumeFileNameMask().empty())
+    return nullptr;
+  TStream* stream = Archive.Volumes(0).Stream();
+  return stream && stream->Sequential() ? stream : nullptr;
+}
+
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream) {
+  TComPtr<IArchiveOpenSeq> seq;
+  if (Failed(Handler->QueryInterface(IArchiveOpenSeq::IID, reinterpret_cast<void**>(seq.Put()))) || !seq)
+    throw EVazCompressionError("The " + Archive.ClassInfo().ArchiveName +
+                               " format cannot be read in one pass from a pipe: it has to seek");
+  TransferCompressionSettings(Archive, Handler);
+  Archive.SetArchiveDamage({}, {});
+  TComPtr<ISequentialInStream> input(new TVazSevenzipSequentialInStream(&Stream));
+  CheckSevenzipResult(seq->OpenSeq(input.Get()));
+  TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
+  Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
+  Archive.SetOpenedInOnePass(true);
+}
+
 void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream) {
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
   TransferCompressionSettings(Archive, Handler);
@@ -58,10 +85,16 @@ void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, T
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
 }
 
+void LoadSevenzipItem(IInArchive* Handler, UInt32 Entry, TVazCompressionItem& Item) {
+  LoadItemFromArchive(Handler, static_cast<int32_t>(Entry), Item);
+}
+
 void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
                          const std::function<void(std::unique_ptr<TVazCompressionItem>)>& Append) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
+  // Read in one pass, a tar knows its items only as the extraction reaches them.
+  if (count == kUnknownItemCount) return;
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
     LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
@@ -69,9 +102,12 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
 }
 
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All) {
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All,
+                          const std::function<int32_t(UInt32 Entry)>& LearnEntry) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
+  const bool learning = count == kUnknownItemCount;
+  if (learning) count = 0;
   std::vector<int32_t> itemOfEntry(count, -1);
   std::vector<UInt32> entries;
   for (int32_t i = 0; i < Archive.ItemCount(); ++i) {
@@ -85,13 +121,18 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   std::sort(entries.begin(), entries.end());
 
   TVazArchiveDamage elsewhere;
-  std::optional<HRESULT> parallel = ExtractInParallel(Archive, Handler, entries, itemOfEntry, elsewhere);
+  // Read in one pass, the archive has one handler and one order.
+  std::optional<HRESULT> parallel =
+      learning ? std::nullopt : ExtractInParallel(Archive, Handler, entries, itemOfEntry, elsewhere);
   HRESULT result = S_OK;
   if (parallel) {
     result = *parallel;
   } else {
     TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
-    result = Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
+    if (learning) callback->SetOnNewEntry(LearnEntry);
+    // Every entry, as the handler reaches them, when it does not know them beforehand.
+    result = learning ? Handler->Extract(nullptr, kUnknownItemCount, 0, callback.Get())
+                      : Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
     if (Failed(result)) callback->RemoveUnfinishedItem();
   }
   // Reading everything can show what opening could not: a cut at the end, a broken block.

@@ -20,10 +20,21 @@ namespace vaz {
 // A splitting stream whose volumes are the archive's (ProvideVolumeStream, ProvideVolumeMaxSize).
 std::unique_ptr<TVazDynamicSplitStream> ArchiveVolumeStream(TVazCompressionArchive& Archive, bool ForcePosition);
 
+// The stream of an archive made on one stream that goes one way (a pipe: Sequential), with
+// no volume limit; nullptr for every other archive. Such an archive is read or written in one
+// pass, through adapters that offer the library no seeking.
+TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive);
+
 // Hands the settings to Handler and opens it over Stream with an open callback; the result
 // goes through CheckSevenzipResult (S_OK and E_ABORT pass). What the handler found wrong with
 // the archive replaces the archive's ArchiveErrors and ArchiveWarnings.
 void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream);
+// The same over a stream that goes one way, for the handlers that read in one pass;
+// EVazCompressionError naming the format when the handler cannot.
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream);
+
+// Fills Item from entry Entry of the opened Handler.
+void LoadSevenzipItem(IInArchive* Handler, UInt32 Entry, TVazCompressionItem& Item);
 
 // Makes and fills one item per entry of the opened Handler, in the library's order.
 void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
@@ -34,7 +45,10 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
 // what the extraction found). Only items that stand for an entry of the
 // handler are passed to it, by their entry number and in ascending order, as the library
 // requires; items added since the listing have nothing to extract.
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All);
+// Opened in one pass with its items not known (a tar), every entry is extracted as the handler
+// reaches it, each first made an item by LearnEntry, which returns its index.
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All,
+                          const std::function<int32_t(UInt32 Entry)>& LearnEntry);
 
 // The steps around listing and extraction, on the fields of either archive branch. A friend
 // of the archive classes that use it.
@@ -70,7 +84,21 @@ struct TVazSevenzipReading {
     try {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
-      ExtractSevenzipItems(Archive, SevenzipInArchive(Archive).Get(), All);
+      IInArchive* handler = SevenzipInArchive(Archive).Get();
+      ExtractSevenzipItems(Archive, handler, All, [&](UInt32 Entry) {
+        // The new item is filled in before it takes part in the extraction.
+        std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
+        Archive.FDecompressing = false;
+        try {
+          LoadSevenzipItem(handler, Entry, *item);
+          item->SetSelected(true);
+        } catch (...) {
+          Archive.FDecompressing = true;
+          throw;
+        }
+        Archive.FDecompressing = true;
+        return Archive.AppendToItemList(std::move(item));
+      });
     } catch (...) {
       close();
       throw;

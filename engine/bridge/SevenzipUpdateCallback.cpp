@@ -70,7 +70,11 @@ HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PRO
       case kpidNoProperty: break;
       case kpidPath: answer.SetString(item.PackedName()); break;
       case kpidIsDir: answer.SetBool(item.Kind() == ikDirectory); break;
-      case kpidSize: answer.SetUInt64(static_cast<uint64_t>(item.FileSize())); break;
+      // Data that comes from a pipe has no size until it has been read: the library's word
+      // for that is the largest number, and it then reads the stream to its end.
+      case kpidSize:
+        answer.SetUInt64(valid.Contains(ipFileSize) ? static_cast<uint64_t>(item.FileSize()) : UINT64_MAX);
+        break;
       case kpidAttrib: answer.SetUInt32(item.Attributes()); break;
       case kpidCTime: fileTime(ipCreationTime, &TVazCompressionItem::CreationTime); break;
       case kpidATime: fileTime(ipLastAccessTime, &TVazCompressionItem::LastAccessTime); break;
@@ -113,7 +117,11 @@ HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 index, ISequentialInStream*
     // since it was added must fail the writing, and the 7z handler stores an empty item for a
     // stream that fails only when read.
     OpenItemData(item);
-    TComPtr<ISequentialInStream> stream(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
+    TComPtr<ISequentialInStream> stream;
+    if (item.Stream() && item.Stream()->Sequential())
+      stream = TComPtr<ISequentialInStream>(new TVazSevenzipSequentialInStream(FArchive, static_cast<int32_t>(index)));
+    else
+      stream = TComPtr<ISequentialInStream>(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
     *inStream = stream.Detach();
   });
 }

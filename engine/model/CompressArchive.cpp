@@ -255,7 +255,9 @@ int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* ASt
   item->SetStream(AStream);
   item->SetOwnsStream(AOwnsStream);
   pending.release();
-  item->SetFileSize(AStream->GetSize() - AStream->Position());
+  // A stream that goes one way has no size before it has been read: the item has none, and
+  // the library reads it to its end.
+  if (!AStream->Sequential()) item->SetFileSize(AStream->GetSize() - AStream->Position());
   const TFileTime now = NowFileTime();
   item->SetAttributes(0);
   item->SetCreationTime(now);

@@ -234,7 +234,15 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
     // (foo-1.2.3.tgz holds foo-1.2.3.tar); without one there is no name (EListError).
     if (name.empty()) {
       (void)Archive.Volumes(0);
-      name = item.NestedArchiveName();
+      try {
+        name = item.NestedArchiveName();
+      } catch (const EVazCompressionError&) {
+        // A stream read from a pipe has no name at all: OnExtract may give it a target.
+        if (!FOnExtract || !FOnExtract(&Archive, Index, FileName, Stream, OwnsStream)) return false;
+        if (Stream) return true;
+        if (FileName.empty()) return false;
+        return PlaceOnDisk(Archive, Index, item, FileName, nullptr, Stream, OwnsStream);
+      }
     }
     item.FExtractionRefusal = ExtractionNameRefusal(name, item.Directory());
     if (item.FExtractionRefusal != erNone) return false;

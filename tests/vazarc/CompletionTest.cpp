@@ -28,6 +28,9 @@ TEST_F(TVazarcTest, CompletionOffersCommandsSwitchesAndTheArchivesItems) {
   EXPECT_EQ(Completions(Dir, "vazarc x a.zip "), "docs\ndocs/read me.txt\nünï.txt\n");
   EXPECT_EQ(Completions(Dir, "vazarc l -r a.zip docs/"), "docs/read me.txt\n");
   EXPECT_NE(Completions(Dir, "vazarc a -t").find("-t7z\n"), std::string::npos);
+  EXPECT_EQ(Completions(Dir, "vazarc a -s"), "-slt\n-so\n-si\n-sccUTF-8\n-scsUTF-8\n");
+  // Read from standard input, the archive has no items to offer: a.zip is a name, not it.
+  EXPECT_EQ(Completions(Dir, "vazarc x -si -tzip a.zip "), "\n");
 }
 
 }  // namespace

@@ -88,5 +88,73 @@ TEST_P(Updates, UpdateTakesOnlyNewerFiles) {
   EXPECT_NE(ReadText("outv/src/docs/guide.txt"), "changed, but dated back\n");
 }
 
+
+// The -u rules: on the same archive and the same changes on disk (a file newer than its item,
+// one changed but dated back, one new, one gone, one left as it was, and an item no name
+// takes), vazarc and the 7z command keep, pack and leave out the same items.
+struct TRuleRow {
+  std::vector<std::string> Switches;
+  const char* Command = "u";
+  bool Refused = false;  // exit 7 with the reason, the archive left as it was
+};
+
+const TRuleRow kRuleRows[] = {
+    {{}, "u"},
+    {{}, "a"},
+    {{"-uq0"}, "u"},
+    {{"-up0q0"}, "a"},
+    {{"-ux2"}, "u"},
+    {{"-ur0"}, "a"},
+    {{"-uy0"}, "a"},
+    {{"-uz0"}, "u"},
+    {{"-up0q0r2x1y2z1w2"}, "u"},
+    {{"-up1q1r0x1y2z1w2"}, "a"},
+    // The engine writes no anti-items, and an update over the archive it read, not beside it.
+    {{"-uq3"}, "u", true},
+    {{"-u-"}, "a", true},
+    {{"-up0q0r2x2y2z0w2!new.zip"}, "u", true},
+    {{"-up2"}, "u", true},
+};
+
+class UpdateRules : public TVazarcTest, public ::testing::WithParamInterface<std::tuple<TRuleRow, const char*>> {};
+
+TEST_P(UpdateRules, KeepPackAndLeaveOutWhatTheSevenZipCommandDoes) {
+  const auto& [row, format] = GetParam();
+  const std::string reference = std::string("ref.") + format, ours = std::string("ours.") + format;
+  MakeSampleTree("src");
+  WriteText("other.txt", "named by no argument\n");
+  ASSERT_EQ(SevenZip({"a", reference, "src", "other.txt"}).ExitCode, 0);
+  std::filesystem::copy_file(Path(reference), Path(ours));
+  const std::string before = ReadText(ours);
+  WriteText("src/readme.txt", "newer\n");
+  std::filesystem::last_write_time(Path("src/readme.txt"),
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  WriteText("src/docs/guide.txt", "changed, but dated back\n");
+  std::filesystem::last_write_time(Path("src/docs/guide.txt"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  WriteText("src/added.txt", "new\n");
+  std::filesystem::remove(Path("src/empty.txt"));
+  std::vector<std::string> args{row.Command};
+  args.insert(args.end(), row.Switches.begin(), row.Switches.end());
+  const TRunResult vazarc = Vazarc([&] { auto a = args; a.push_back(ours); a.push_back("src"); return a; }());
+  if (row.Refused) {
+    EXPECT_EQ(vazarc.ExitCode, 7) << vazarc.Err;
+    EXPECT_NE(vazarc.Err.find("not offered"), std::string::npos) << vazarc.Err;
+    EXPECT_EQ(ReadText(ours), before);
+    return;
+  }
+  const TRunResult seven = SevenZip([&] { auto a = args; a.push_back(reference); a.push_back("src"); return a; }());
+  EXPECT_EQ(vazarc.ExitCode, seven.ExitCode) << vazarc.Err;
+  ASSERT_EQ(SevenZip({"x", "-oout7", reference}).ExitCode, 0);
+  ASSERT_EQ(SevenZip({"x", "-ooutv", ours}).ExitCode, 0);
+  EXPECT_EQ(FilesOf("outv"), FilesOf("out7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, UpdateRules,
+                         ::testing::Combine(::testing::ValuesIn(kRuleRows), ::testing::Values("zip", "7z", "tar")),
+                         [](const auto& info) {
+                           return std::to_string(info.index / 3) + "_" + std::get<1>(info.param);
+                         });
+
 }  // namespace
 }  // namespace vaz::test

@@ -48,7 +48,8 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
                                bool AddFilesInDir);
   virtual int32_t AddFile(const std::string& PackedName, const std::string& FileName);
   // The item takes the stream when AOwnsStream (also when it is refused). A null stream is
-  // refused with EArgumentException.
+  // refused with EArgumentException. A Sequential stream (a pipe) gives the item no size: the
+  // library reads it once, to its end, when the archive is written.
   virtual int32_t AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream);
   virtual void Compress();
 

@@ -105,6 +105,13 @@ class VAZ_API TVazCompressionArchive {
   // The errors in one line, "; " between them; empty when there are none.
   std::string ArchiveErrorText() const;
 
+  // Opened on a stream that goes one way (standard input, TStream::Sequential): the data can
+  // be extracted or tested once, in order. Where the format learns its items only as it reads
+  // them (a tar), the list is empty after the listing and the one extraction appends each item
+  // as it reaches it, selected, before OnExtract is asked about it.
+  bool OpenedInOnePass() const { return FOpenedInOnePass; }
+  void SetOpenedInOnePass(bool Value) { FOpenedInOnePass = Value; }
+
   const TVazCompressionGetPasswordEvent& OnOpenPassword() const { return FOnOpenPassword; }
   void SetOnOpenPassword(TVazCompressionGetPasswordEvent Value) { FOnOpenPassword = std::move(Value); }
   const TVazCompressionProgressEvent& OnProgress() const { return FOnProgress; }
@@ -188,6 +195,7 @@ class VAZ_API TVazCompressionArchive {
   std::vector<std::unique_ptr<TVazCompressionItem>> FItems;
   std::vector<std::string> FArchiveErrors;
   std::vector<std::string> FArchiveWarnings;
+  bool FOpenedInOnePass = false;
 };
 
 // The option interface I of an archive, or nullptr.

@@ -27,6 +27,9 @@ class VAZ_API TVazDecodedItemStream : public TVazStream {
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t GetSize() override;
+  // Over an archive opened in one pass (standard input), the data can only be read once, in
+  // order: the stream then says it goes one way, and is never sought.
+  bool Sequential() override { return FOuter->OpenedInOnePass(); }
 
   TVazDecompressArchive& Outer() { return *FOuter; }
 

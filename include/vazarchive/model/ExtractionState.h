@@ -70,7 +70,8 @@ class VAZ_API TVazExtractionState {
   // not called then), for a link on the way that leads out of the destination, for a clash
   // with what is on disk or a refusal of the system (these also set the item's outcome to
   // osWriteError), for a target that is a file of the archive itself, and for an existing
-  // target that OnExistingTarget keeps.
+  // target that OnExistingTarget keeps. An item with no name at all (the one stream of a
+  // nameless gzip read from a pipe) has no target of its own: OnExtract may give one.
   bool PrepareTarget(TVazCompressionArchive& Archive, int32_t Index, std::string& FileName, TStream*& Stream,
                      bool& OwnsStream);
   // Around every extraction: notes the archive's own files (never a target), and at the end
