@@ -4,6 +4,7 @@
   make_corpus.py small ROOT COUNT   COUNT text files of 50 to 600 words, 50 x 20 folders
   make_corpus.py large ROOT MIB     text.bin (rotated text, compresses well) and random.bin
                                     (incompressible), MIB/2 MiB each
+  make_corpus.py texts ROOT COUNT   COUNT files of 64 MiB rotated text, each rotated its own way
 """
 import os
 import random
@@ -44,11 +45,23 @@ def large_tree(root, mib, seed=2):
             out.write(rng.randbytes(1 << 20))
 
 
+def text_files(root, count, seed=3):
+    rng = random.Random(seed)
+    os.makedirs(root, exist_ok=True)
+    block = " ".join(rng.choices(make_vocabulary(rng), k=200000)).encode()[: 1 << 20]
+    for index in range(count):
+        with open(os.path.join(root, "text%02d.txt" % index), "wb") as out:
+            for shift in range(64):
+                turn = (shift * 7 + index * 131) % len(block)
+                out.write(block[turn:] + block[:turn])
+
+
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("small", "large"):
+    kinds = {"small": small_tree, "large": large_tree, "texts": text_files}
+    if len(argv) != 4 or argv[1] not in kinds:
         sys.exit(__doc__)
     kind, root, amount = argv[1], argv[2], int(argv[3])
-    (small_tree if kind == "small" else large_tree)(root, amount)
+    kinds[kind](root, amount)
 
 
 if __name__ == "__main__":

@@ -106,7 +106,9 @@ int RunExtraction(TSession& session, TMode mode) {
       fileName.clear();
       if (cl.ToStdout && archive->Items(index).Directory()) return false;
       if (stream) return true;  // t: the item's sink, given before the extraction
-      stream = new TStandardOutputSink(counted[static_cast<size_t>(index)]);
+      // Items an archive read in one pass makes known only as it reaches them.
+      int64_t& count = counted[static_cast<size_t>(index)];
+      stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
       ownsStream = true;
       return true;
     }
