@@ -94,6 +94,8 @@ std::string GroupNameOf(uint32_t gid) {
   return found->gr_name;
 }
 
+bool SetFileMode(const std::string& path, uint32_t mode) { return ::chmod(path.c_str(), mode) == 0; }
+
 bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
                   bool createIfMissing) {
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY | (createIfMissing ? O_CREAT : 0));

@@ -41,6 +41,9 @@ bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool 
 std::string UserNameOf(uint32_t uid);
 std::string GroupNameOf(uint32_t gid);
 
+// Gives the file Path the permission bits Mode; Windows files have none, and keep what they have.
+bool SetFileMode(const std::string& path, uint32_t mode);
+
 // Null times are left as they are. Creation time cannot be set on Linux.
 bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
                   bool createIfMissing);

@@ -42,6 +42,8 @@ bool FileExists(const std::string& fileName) {
   return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool CanReadFile(const std::string& fileName) { return ::access(fileName.c_str(), R_OK) == 0; }
+
 bool DirectoryExists(const std::string& dir) {
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

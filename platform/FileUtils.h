@@ -7,6 +7,8 @@ namespace vaz {
 
 // --- files and folders (links followed unless said otherwise) ---
 bool FileExists(const std::string& fileName);  // a non-directory
+// Whether this process may open the file for reading.
+bool CanReadFile(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
 bool IsSymbolicLink(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 
@@ -20,6 +22,47 @@ TFolderRef OpenFolderHandle(const std::string& Path) {
   const int fd = OpenRetrying(Path.c_str(), O_PATH | O_DIRECTORY);
   if (fd < 0) return nullptr;
   return std::make_shared<const TFolderHandle>(fd);
+}
+
+TEntryType EntryTypeAt(int Folder, const std::string& Name, TFileIdentity* Identity) {
+  struct stat st {};
+  if (::fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntryType::etMissing;
+  if (Identity) *Identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (S_ISREG(st.st_mode)) return TEntryType::etFile;
+  if (S_ISDIR(st.st_mode)) return TEntryType::etFolder;
+  return S_ISLNK(st.st_mode) ? TEntryType::etLink : TEntryType::etOther;
+}
+
+bool FileIdentityOf(const std::string& Path, TFileIdentity& Identity) {
+  struct stat st {};
+  if (::stat(Path.c_str(), &st) != 0) return false;
+  Identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+int OpenFolderAt(int Folder, const std::string& Name) {
+  return OpenAtRetrying(Folder, Name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+}
+
+int MakeFolderAt(int Folder, const std::string& Name) { return ::mkdirat(Folder, Name.c_str(), 0700) == 0 ? 0 : errno; }
+
+void FinishFolderAt(int Folder, const std::string& Name, const timespec Times[2], const mode_t* Mode) {
+  const int fd = OpenAtRetrying(Folder, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return;
+  if (Times[0].tv_nsec != UTIME_OMIT || Times[1].tv_nsec != UTIME_OMIT) (void)::futimens(fd, Times);
+  if (Mode) (void)::fchmod(fd, *Mode);
+  ::close(fd);
+}
+
+int OpenFileAt(int Folder, const std::string& Name) {
+  return OpenAtRetrying(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW);
+}
+
+void CloseDescriptor(int Descriptor) { ::close(Descriptor); }
+
+std::string PhysicalPath(const std::string& Path) {
+  char physical[PATH_MAX];
+  return ::realpath(Path.c_str(), physical) ? physical : Path;
 }
 
 std::string ReadLinkAt(int Folder, const std::string& Name) {

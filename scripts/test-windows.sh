@@ -39,9 +39,11 @@ if [ ! -f "$dll" ]; then
 fi
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/scripts/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAZ_INSTALL=OFF -DVAZ_BUILD_PROGRAMS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAZ_INSTALL=OFF -DVAZ_BUILD_PROGRAMS=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target vaz_windows_tests
+# Beside each program: the module is looked for in the program's own folder first.
 cp "$dll" "$build/tests/windows/"
+cp "$dll" "$build/vazarc/"
 
 # A prefix of its own each run: nothing of an earlier run or of another user's wine is met.
 export WINEPREFIX

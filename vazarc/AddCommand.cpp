@@ -1,8 +1,7 @@
 // a: new archives and updates. The update class writes out of place (the old archive stays
 // until the new one is complete); the compress class is used only for a new archive whose
 // settings the update class lacks, and whatever it wrote is removed when it fails.
-#include <sys/stat.h>
-#include <unistd.h>
+#include "FileModes.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +11,9 @@
 
 #include "vazarc/Engine.h"
 #include "DirWalk.h"
+#include "FileAttributes.h"
 #include "FileUtils.h"
+#include "FolderHandle.h"
 #include <vazarchive/platform/FileTime.h>
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
@@ -30,13 +31,17 @@
 namespace vaz::cli {
 namespace {
 
+constexpr uint32_t kReadOnlyAttribute = 0x01;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 constexpr uint32_t kUnixExtensionAttribute = 0x8000;
 
 // The folder listing has already looked at each entry: its attributes carry the POSIX mode in
-// their high half, which spares a second look per file.
+// their high half, which spares a second look per file. Windows lists its own attributes only:
+// a folder or a file, read-only or not.
 uint32_t ModeOf(const TFindEntry& entry) {
-  return (entry.Attributes & kUnixExtensionAttribute) ? entry.Attributes >> 16 : 0;
+  if (entry.Attributes & kUnixExtensionAttribute) return entry.Attributes >> 16;
+  if (entry.Attributes & kDirectoryAttribute) return S_IFDIR | 0755;
+  return S_IFREG | ((entry.Attributes & kReadOnlyAttribute) ? 0444 : 0644);
 }
 
 // Where a name with wild cards (or any name, under -r) is looked for: the folder its leading
@@ -97,27 +102,28 @@ class TItemAdder {
   }
 
   void AddArgument(const std::string& path) {
-    struct stat st {};
+    TFileAttributeData st;
     // A link named on the command line is stored as a link too, where links are stored.
     const bool links = FArchive.StoresLinks();
-    if ((links ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) != 0) {
+    if (!QueryFileAttributes(path, st, !links)) {
       FSession.Warn("cannot find " + path);
       return;
     }
     const std::string absolute = ExpandFileName(path);
-    if (S_ISDIR(st.st_mode) && AddsContentsOnly(path)) {
+    const uint32_t mode = st.PosixAttrib;
+    if (S_ISDIR(mode) && AddsContentsOnly(path)) {
       AddContents(path, absolute, "");
       FEarlierRoots.push_back("");
       return;
     }
     const std::string name = StoredName(path);
     if (FFilter.Excludes(name) || !FirstTime(name, path)) return;
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(mode)) {
       AddFileItem(name, path);
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (S_ISDIR(mode)) {
       AddDirectoryItem(name, path);
       AddContents(path, absolute, name + "/");
-    } else if (!IsOwnFile(absolute) && Readable(path, st.st_mode)) {
+    } else if (!IsOwnFile(absolute) && Readable(path, mode)) {
       AddFileItem(name, path);
     }
     FEarlierRoots.push_back(name);
@@ -166,16 +172,16 @@ class TItemAdder {
   TUpdateState StateOf(const std::string& name, const std::string& path) const {
     const auto it = FStored.find(name);
     if (it == FStored.end()) return TUpdateState::NewOnDisk;
-    struct stat st {};
-    if (!it->second.HasTime || lstat(path.c_str(), &st) != 0) return TUpdateState::ItemOlder;
+    TFileAttributeData st;
+    if (!it->second.HasTime || !QueryFileAttributes(path, st, false)) return TUpdateState::ItemOlder;
     constexpr TFileTime kSecond = 10000000;
-    const TFileTime file = TimespecToFileTime(st.st_mtim), kept = it->second.Time;
+    const TFileTime file = st.LastWriteTime, kept = it->second.Time;
     const bool whole = kept % kSecond == 0;
     const int64_t a = whole ? file / kSecond : file, b = whole ? kept / kSecond : kept;
     const int64_t slack = whole ? 1 : 0;
     if (a > b + slack) return TUpdateState::ItemOlder;
     if (b > a + slack) return TUpdateState::ItemNewer;
-    if (!it->second.HasSize || S_ISLNK(st.st_mode) || it->second.Size == st.st_size) return TUpdateState::Same;
+    if (!it->second.HasSize || S_ISLNK(st.PosixAttrib) || it->second.Size == st.FileSize) return TUpdateState::Same;
     return TUpdateState::SameTimeOnly;
   }
 
@@ -252,7 +258,7 @@ class TItemAdder {
       FSession.Warn(path + " is no regular file; left out");
       return false;
     }
-    if (access(path.c_str(), R_OK) != 0) {
+    if (!CanReadFile(path)) {
       FSession.Warn("cannot read " + path + "; left out");
       return false;
     }
@@ -262,19 +268,18 @@ class TItemAdder {
   // Sorted, so that the same folder always gives the same archive.
   void AddContents(const std::string& dir, const std::string& absoluteDir, const std::string& prefix) {
     // Followed links can make cycles: a folder already on the way down is not entered again.
-    struct stat st {};
-    if (stat(dir.c_str(), &st) != 0) {
+    TFileIdentity identity;
+    if (!FileIdentityOf(dir, identity)) {
       FSession.Warn("cannot read the folder " + dir);
       return;
     }
-    const auto identity = std::make_pair(st.st_dev, st.st_ino);
     if (std::find(FAncestors.begin(), FAncestors.end(), identity) != FAncestors.end()) {
       FSession.Warn(dir + " leads back to a folder it is in; its contents are not added again");
       return;
     }
     FAncestors.push_back(identity);
     struct TPop {
-      std::vector<std::pair<dev_t, ino_t>>& Stack;
+      std::vector<TFileIdentity>& Stack;
       ~TPop() { Stack.pop_back(); }
     } pop{FAncestors};
     std::vector<TFindEntry> entries;
@@ -308,7 +313,7 @@ class TItemAdder {
   bool FUpdateCommand = false;
   std::unordered_set<std::string> FSeen;
   std::vector<std::string> FDropped;
-  std::vector<std::pair<dev_t, ino_t>> FAncestors;  // the folders being added, outermost first
+  std::vector<TFileIdentity> FAncestors;  // the folders being added, outermost first
   std::string FOwnFile;
   int64_t FAdded = 0;
   std::vector<std::string> FEarlierRoots;

@@ -1,11 +1,11 @@
 #include "vazarc/ArchiveOpening.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <iterator>
 
 #include <vazarchive/platform/CaseFold.h>
+#include "FileAttributes.h"
 #include "FileUtils.h"
 #include "vazarc/CommandLine.h"
 #include "vazarc/Interrupt.h"
@@ -35,8 +35,8 @@ void RequireKnownType(const std::string& type) {
 }
 
 int64_t FileSizeOf(const std::string& fileName) {
-  struct stat st {};
-  return stat(fileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  TFileAttributeData st;
+  return QueryFileAttributes(fileName, st) ? st.FileSize : 0;
 }
 
 bool EndsWithVolumeOne(const std::string& name) {

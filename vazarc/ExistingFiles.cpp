@@ -1,7 +1,5 @@
 #include "vazarc/ExistingFiles.h"
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +8,9 @@
 
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/FileTime.h>
+#include "FileAttributes.h"
 #include "FileUtils.h"
+#include "vazarc/Interrupt.h"
 #include "vazarc/ListFormat.h"
 #include "vazarc/Session.h"
 
@@ -35,9 +35,9 @@ TExistingFiles::TExistingFiles(const TCommandLine& cl, TSession& session)
     : FSession(session), FRule(cl.AssumeYes ? TOverwrite::Replace : cl.Overwrite), FCanAsk(isatty(0) != 0) {}
 
 std::optional<TOverwrite> TExistingFiles::Ask(const TVazCompressionItem& item, const std::string& target) {
-  struct stat st {};
+  TFileAttributeData st;
   std::string question = "Would you like to replace the existing file:\n  Path:     " + PrintableName(target) + "\n";
-  if (::lstat(target.c_str(), &st) == 0) question += Described(st.st_size, TimespecToFileTime(st.st_mtim));
+  if (QueryFileAttributes(target, st, false)) question += Described(st.FileSize, st.LastWriteTime);
   question += "with the file from archive:\n  Path:     " + PrintableName(item.PackedName()) + "\n" +
               Described(item.FileSize(), item.ValidProperties().Contains(ipLastWriteTime)
                                              ? std::optional<TFileTime>(item.LastWriteTime())
@@ -56,7 +56,7 @@ std::optional<TOverwrite> TExistingFiles::Ask(const TVazCompressionItem& item, c
       case 'u': FRule = TOverwrite::RenameNew; return FRule;
       case 'q':
         // The same road as Ctrl-C: the work stops, the file being written is removed.
-        ::kill(::getpid(), SIGINT);
+        RequestInterrupt();
         return TOverwrite::Skip;
       default: break;
     }

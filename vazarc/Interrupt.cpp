@@ -56,6 +56,8 @@ void InstallInterruptHandler() {
 
 bool InterruptRequested() { return gInterrupted.load(); }
 
+void RequestInterrupt() { ::kill(::getpid(), SIGINT); }
+
 TCancelScope::TCancelScope(std::function<void()> cancel) {
   std::lock_guard lock(gCancelLock);
   gCancel = std::move(cancel);

@@ -12,6 +12,9 @@ void InstallInterruptHandler();
 // True once a stop was asked for.
 bool InterruptRequested();
 
+// Asks for a stop as Ctrl-C does (the user quit at a question).
+void RequestInterrupt();
+
 // While it lives, a stop calls cancel (on the watcher thread). A stop that came before it
 // calls cancel at once.
 class TCancelScope {

@@ -45,7 +45,11 @@ std::string FormatFileTime(TFileTime time) {
   timespec ts = FileTimeToTimespec(time);
   std::tm tm{};
   time_t seconds = ts.tv_sec;
+#ifdef _WIN32
+  if (localtime_s(&tm, &seconds) != 0) return std::string(19, ' ');
+#else
   if (!localtime_r(&seconds, &tm)) return std::string(19, ' ');
+#endif
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;

@@ -1,6 +1,10 @@
 #include "vazarc/RunTimes.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <ostream>
@@ -8,7 +12,13 @@
 namespace vaz::cli {
 namespace {
 
+#ifdef _WIN32
+double Seconds(const FILETIME& t) {
+  return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+}
+#else
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+#endif
 
 void WriteLine(std::ostream& out, const char* label, double seconds, double global) {
   char line[96];
@@ -20,10 +30,16 @@ void WriteLine(std::ostream& out, const char* label, double seconds, double glob
 }  // namespace
 
 void TRunTimes::Write(std::ostream& out) const {
+  const double global = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+#ifdef _WIN32
+  FILETIME created{}, exited{}, kernelTime{}, userTime{};
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernelTime, &userTime);
+  const double kernel = Seconds(kernelTime), user = Seconds(userTime);
+#else
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  const double global = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
   const double kernel = Seconds(usage.ru_stime), user = Seconds(usage.ru_utime);
+#endif
   out << '\n';
   WriteLine(out, "Kernel", kernel, global);
   WriteLine(out, "User", user, global);

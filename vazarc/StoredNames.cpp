@@ -15,9 +15,20 @@ struct TPathParts {
   bool KeepsPath = true;           // relative, and no ".." in it
 };
 
-TPathParts PartsOf(const std::string& path) {
+TPathParts PartsOf(const std::string& given) {
   TPathParts result;
+#ifdef _WIN32
+  // Windows names separate with '\' too, and a drive ("C:\x", "C:x") makes a name absolute.
+  std::string path = given;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const bool drive = path.size() >= 2 && path[1] == ':';
+  if (drive) path.erase(0, 2);
+  result.KeepsPath = !drive && (path.empty() || path.front() != '/');
+#else
+  const std::string& path = given;
   result.KeepsPath = path.empty() || path.front() != '/';
+#endif
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);

@@ -122,15 +122,19 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace vaz::cli
 
-int main(int argc, char** argv) {
+int vaz::cli::Main(const std::vector<std::string>& args) {
   // The user's character set, in which the library decodes names stored without a Unicode
   // flag (Info-ZIP's zip writes them so); numbers keep one form for scripts.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   std::ios::sync_with_stdio(false);
   vaz::cli::InstallInterruptHandler();
-  std::vector<std::string> args(argv + 1, argv + argc);
   int code = vaz::cli::Run(args);
   std::cout.flush();
   return code;
 }
+
+#ifndef _WIN32
+// Windows: win/Main.cpp (wmain, the console in UTF-8).
+int main(int argc, char** argv) { return vaz::cli::Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -31,6 +31,7 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
     if (convert(value.Value(), id, converted)) (Item.*set)(std::move(converted));
   };
   auto text = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) { read(id, PropVariantToText, set); };
+  auto name = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) { read(id, PropVariantToName, set); };
   auto cardinal = [&](PROPID id, void (TVazCompressionItem::*set)(uint32_t)) {
     read(id, PropVariantToCardinal, set);
   };
@@ -41,7 +42,7 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   auto boolean = [&](PROPID id, void (TVazCompressionItem::*set)(bool)) { read(id, PropVariantToBoolean, set); };
 
   // The order matters: the directory flag lives in the attributes, so it is read after them.
-  text(kpidPath, &TVazCompressionItem::SetPackedName);
+  name(kpidPath, &TVazCompressionItem::SetPackedName);
   text(kpidExtension, &TVazCompressionItem::SetPackedExtension);
   cardinal(kpidAttrib, &TVazCompressionItem::SetAttributes);
   boolean(kpidIsDir, &TVazCompressionItem::SetDirectory);

@@ -1,5 +1,7 @@
 #include "ItemPropertyReaders.h"
 
+#include "LibraryNames.h"
+
 #include <cstdio>
 
 #include "ResultCheck.h"
@@ -61,6 +63,12 @@ bool PropVariantToText(const PROPVARIANT& Value, PROPID PropID, std::string& Out
     case VT_LPSTR: Out = Value.pszVal ? std::string(Value.pszVal) : std::string(); return true;
     default: RaiseUnknownValueType(Value.vt, PropID);
   }
+}
+
+bool PropVariantToName(const PROPVARIANT& Value, PROPID PropID, std::string& Out) {
+  if (!PropVariantToText(Value, PropID, Out)) return false;
+  Out = NameFromLibrary(std::move(Out));
+  return true;
 }
 
 bool PropVariantToCardinal(const PROPVARIANT& Value, PROPID PropID, uint32_t& Out) {

@@ -27,6 +27,8 @@ bool ReadItemBooleanProperty(IInArchive* Archive, uint32_t Index, PROPID PropID,
 // The conversions behind the readers, on a value already fetched. False for VT_EMPTY and
 // VT_NULL; unknown types raise as above.
 bool PropVariantToText(const PROPVARIANT& Value, PROPID PropID, std::string& Out);
+// An item's name: the text with the library's separators made '/'.
+bool PropVariantToName(const PROPVARIANT& Value, PROPID PropID, std::string& Out);
 bool PropVariantToCardinal(const PROPVARIANT& Value, PROPID PropID, uint32_t& Out);
 bool PropVariantToInt64(const PROPVARIANT& Value, PROPID PropID, int64_t& Out);
 bool PropVariantToFileTime(const PROPVARIANT& Value, PROPID PropID, TFileTime& Out);

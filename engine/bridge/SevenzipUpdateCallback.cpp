@@ -9,6 +9,7 @@
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
 #include "ComPtr.h"
+#include "LibraryNames.h"
 #include "PropIds.h"
 #include "Values.h"
 
@@ -68,7 +69,7 @@ HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PRO
     };
     switch (propID) {
       case kpidNoProperty: break;
-      case kpidPath: answer.SetString(item.PackedName()); break;
+      case kpidPath: answer.SetString(NameForLibrary(item.PackedName())); break;
       case kpidIsDir: answer.SetBool(item.Kind() == ikDirectory); break;
       // Data that comes from a pipe has no size until it has been read: the library's word
       // for that is the largest number, and it then reads the stream to its end.

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <set>
-#include <sys/stat.h>
 #include <utility>
 
 #include <vazarchive/model/Errors.h>
@@ -28,8 +27,8 @@ namespace {
 // An old volume to keep until the new ones are in: a file or a link, not a folder (which no
 // file can replace, so the move fails and says so).
 bool OldVolumeThere(const std::string& name) {
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  TFileAttributeData data;
+  return QueryFileAttributes(name, data, false) && !(data.Attributes & faDirectory);
 }
 
 // File systems without second names for a file.

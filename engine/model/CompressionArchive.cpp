@@ -1,6 +1,7 @@
 #include <vazarchive/model/CompressionArchive.h>
 
-#include <sys/stat.h>
+#include "FileAttributes.h"
+#include "FileModes.h"
 
 #include <algorithm>
 
@@ -155,14 +156,14 @@ TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
   TStream* stream = ProvideSideStream(
       Index, FVolumeIndex, TVazVolumeSide::Main, FOnVolume, VolumeMaskName(Index),
       [this, &beside](std::string& FileName) -> std::unique_ptr<TStream> {
-        struct stat st {};
-        const bool there = ::lstat(FileName.c_str(), &st) == 0;
+        TFileAttributeData st;
+        const bool there = !FileName.empty() && QueryFileAttributes(FileName, st, false);
         // Links, devices and pipes are written through as they are.
-        if (!WritesVolumesBeside() || FileName.empty() || (there && !S_ISREG(st.st_mode)))
+        if (!WritesVolumesBeside() || FileName.empty() || (there && !S_ISREG(st.PosixAttrib)))
           return OpenVolumeStream(FileName);
         std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
         // The file that the new one replaces keeps its permissions.
-        if (there) ::chmod(beside.c_str(), st.st_mode & 0777);
+        if (there) SetFileMode(beside, st.PosixAttrib & 0777);
         return file;
       },
       [](const TVazCompressionVolume& v) { return v.FFileName; });

@@ -1,6 +1,6 @@
 #include <vazarchive/model/CompressionItem.h>
 
-#include <sys/stat.h>
+#include "FileModes.h"
 
 #include <utility>
 

@@ -1,8 +1,5 @@
 #include "ExtractedFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -90,13 +87,13 @@ int TVazExtractedFile::Commit(const timespec Times[2], TVazExtractionRefusal& Re
       return PlaceSymbolicLink(*Folder, Name, text, Times, Replace);
     }
     case efHardLink: {
-      struct stat st {};
-      if (::fstatat(Source->Handle(), SourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-      if (!S_ISREG(st.st_mode)) return EPERM;
+      const TEntryType source = EntryTypeAt(Source->Handle(), SourceName);
+      if (source == TEntryType::etMissing) return errno;
+      if (source != TEntryType::etFile) return EPERM;
       const int linked = PlaceHardLink(*Source, SourceName, *Folder, Name, Replace);
       if (linked != EPERM && linked != EXDEV && linked != EMLINK && linked != EACCES) return linked;
       // Where the system refuses a new name for it, the file's data is copied instead.
-      const int from = OpenAtRetrying(Source->Handle(), SourceName.c_str(), O_RDONLY | O_NOFOLLOW);
+      const int from = OpenFileAt(Source->Handle(), SourceName);
       if (from < 0) return errno;
       int error = 0;
       std::unique_ptr<TReplacingFileStream> copy = TReplacingFileStream::Create(Folder, Name, Name, error);
@@ -108,7 +105,7 @@ int TVazExtractedFile::Commit(const timespec Times[2], TVazExtractionRefusal& Re
         }
         if (error == 0) error = copy->Commit(Mode, Times, Replace);
       }
-      ::close(from);
+      CloseDescriptor(from);
       return error;
     }
   }

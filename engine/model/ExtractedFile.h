@@ -2,7 +2,7 @@
 // An item the engine extracts into an entry of its own: a file written under a temporary name
 // in the target's folder, or a link whose text the library writes as the item's data (or the
 // archive names); either takes the target's name only when complete and checked.
-#include <sys/stat.h>
+#include "FileModes.h"
 #include <sys/types.h>
 
 #include <memory>

@@ -1,9 +1,5 @@
 #include <vazarchive/model/ExtractionState.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -15,6 +11,7 @@
 #include "ExtractedFile.h"
 #include "TargetFolders.h"
 #include <vazarchive/platform/FileTime.h>
+#include "FileModes.h"
 #include "FileUtils.h"
 
 namespace vaz {
@@ -42,6 +39,9 @@ bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 }  // namespace
 
 TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory) {
+#ifdef _WIN32
+  if (const TVazExtractionRefusal windows = WindowsNameRefusal(Name); windows != erNone) return windows;
+#endif
   if (!Name.empty() && Name.front() == '/') return erLeadsOutside;
   const std::string canonical = CanonicalPath(Name);
   if (canonical == ".." || canonical.starts_with("../")) return erLeadsOutside;
@@ -108,6 +108,7 @@ std::string ExtractionRefusalText(TVazExtractionRefusal Reason, std::string_view
     case erNoFileName: return "the name gives a folder, not a file";
     case erLinkLeadsOutside: return "a symbolic link leads outside " + folder;
     case erNameTooLong: return "the name is too long for the file system";
+    case erWindowsName: return "Windows would take the name for another (a device, a stream, a stripped end)";
   }
   return std::string();
 }
@@ -176,9 +177,9 @@ std::string PrintableName(std::string_view Name) {
 void TVazExtractionState::BeginExtraction(const TVazCompressionArchive& Archive) {
   FArchiveFiles.clear();
   for (int32_t i = 0; i < Archive.VolumeCount(); ++i) {
-    struct stat st {};
+    TFileIdentity identity;
     const std::string& name = Archive.Volumes(i).FileName();
-    if (!name.empty() && ::stat(name.c_str(), &st) == 0) FArchiveFiles.emplace_back(st.st_dev, st.st_ino);
+    if (!name.empty() && FileIdentityOf(name, identity)) FArchiveFiles.emplace_back(identity.Device, identity.Inode);
   }
   FArchiveFilesKnown = true;
 }
@@ -357,12 +358,14 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   }
 
   bool replace = false;
-  struct stat st {};
-  if (::fstatat(lookup.Folder->Handle(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  TFileIdentity identity;
+  if (const TEntryType there = EntryTypeAt(lookup.Folder->Handle(), leaf, &identity); there != TEntryType::etMissing) {
     for (const auto& [dev, ino] : FArchiveFiles)
-      if (st.st_dev == dev && st.st_ino == ino) return refuse(erIsTheArchive, 0, true);
-    if (S_ISDIR(st.st_mode)) return refuse(erClash, EISDIR, true);
-    const TVazExistingTarget existing = S_ISREG(st.st_mode) ? etFile : S_ISLNK(st.st_mode) ? etLink : etSpecial;
+      if (identity == TFileIdentity{dev, ino}) return refuse(erIsTheArchive, 0, true);
+    if (there == TEntryType::etFolder) return refuse(erClash, EISDIR, true);
+    const TVazExistingTarget existing = there == TEntryType::etFile   ? etFile
+                                        : there == TEntryType::etLink ? etLink
+                                                                      : etSpecial;
     std::string newName;
     TVazExistingTargetAction action = existing == etSpecial ? eaSkip : eaReplace;
     if (FOnExistingTarget) action = FOnExistingTarget(&Archive, Index, FileName, existing, newName);

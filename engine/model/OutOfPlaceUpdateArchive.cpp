@@ -1,11 +1,12 @@
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include <vazarchive/model/Errors.h>
+#include "FileAttributes.h"
+#include "FileModes.h"
 #include "ItemPathOps.h"
 #include <vazarchive/platform/CaseFold.h>
 #include <vazarchive/platform/Errors.h>
@@ -76,8 +77,8 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::CreateTmpVolumeStream(std:
   std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName);
   if (!stream) stream = CreateFreshTmpFile(Base, FileName);
   // The new archive is no more open to others than the one it replaces.
-  struct stat st {};
-  if (::stat(Base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(FileName.c_str(), st.st_mode & 0777);
+  TFileAttributeData st;
+  if (QueryFileAttributes(Base, st) && S_ISREG(st.PosixAttrib)) SetFileMode(FileName, st.PosixAttrib & 0777);
   return stream;
 }
 

@@ -1,15 +1,10 @@
 #include "TargetFolders.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "FileModes.h"
 #include "FileUtils.h"
-#include "PosixIo.h"
 
 namespace vaz {
 
@@ -17,8 +12,6 @@ namespace {
 
 // Past this many links the system gives up with ELOOP; so does the walk.
 constexpr int kMaxLinks = 40;
-
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
 
 // Pushes the components of Path onto Pending so that the first comes out first.
 void PushComponents(std::vector<std::string>& Pending, std::string_view Path) {
@@ -63,8 +56,7 @@ int TVazTargetFolders::BeginLocked(const std::string& Destination, bool Create) 
   if (Create && !DirectoryExists(folder) && !ForceDirectories(folder)) return errno;
   FRoot = OpenFolderHandle(folder);
   if (!FRoot) return errno;
-  char physical[PATH_MAX];
-  FRootPhysical = ::realpath(folder.c_str(), physical) ? physical : folder;
+  FRootPhysical = PhysicalPath(folder);
   FUmask = CurrentUmask();
   return 0;
 }
@@ -86,16 +78,11 @@ void TVazTargetFolders::EndLocked() noexcept {
       const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
       const TVazFolderLookup parent = OpenLocked(parentPath, false);
       if (!parent.Folder) continue;
-      const int fd = OpenAtRetrying(parent.Folder->Handle(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-      if (fd < 0) continue;
-      if (what.AccessTime || what.WriteTime) {
-        timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-        if (what.AccessTime) times[0] = *what.AccessTime;
-        if (what.WriteTime) times[1] = *what.WriteTime;
-        (void)::futimens(fd, times);
-      }
-      if (what.Created) (void)::fchmod(fd, what.Mode.value_or(0777 & ~FUmask));
-      ::close(fd);
+      timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+      if (what.AccessTime) times[0] = *what.AccessTime;
+      if (what.WriteTime) times[1] = *what.WriteTime;
+      const mode_t mode = what.Mode.value_or(0777 & ~FUmask);
+      FinishFolderAt(parent.Folder->Handle(), name, times, what.Created ? &mode : nullptr);
     }
   } catch (...) {
     // Out of memory while finishing: the folders keep the modes they were made with.
@@ -138,23 +125,23 @@ TVazFolderLookup TVazTargetFolders::OpenLocked(std::string_view Relative, bool C
       continue;
     }
     const int at = folders.back()->Handle();
-    int fd = OpenAtRetrying(at, part.c_str(), kFolderFlags);
+    int fd = OpenFolderAt(at, part);
     if (fd < 0 && errno == ENOENT && Create) {
       // Made private, so nothing can be put into it by others before its mode is set at the end.
-      if (::mkdirat(at, part.c_str(), 0700) == 0) {
+      if (const int made = MakeFolderAt(at, part); made == 0) {
         names.push_back(part);
         FFinish[Joined(names)].Created = true;
         names.pop_back();
-      } else if (errno != EEXIST) {
-        return refused(erSystemError, errno);
+      } else if (made != EEXIST) {
+        return refused(erSystemError, made);
       }
-      fd = OpenAtRetrying(at, part.c_str(), kFolderFlags);
+      fd = OpenFolderAt(at, part);
     }
     if (fd < 0) {
       const int code = errno;
-      struct stat st {};
-      if ((code == ENOTDIR || code == ELOOP) && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISLNK(st.st_mode)) return refused(erClash, ENOTDIR);
+      const TEntryType type = code == ENOTDIR || code == ELOOP ? EntryTypeAt(at, part) : TEntryType::etMissing;
+      if (type != TEntryType::etMissing) {
+        if (type != TEntryType::etLink) return refused(erClash, ENOTDIR);
         const std::string text = ReadLinkAt(at, part);
         if (text.empty() || ++links > kMaxLinks) return refused(erLinkLeadsOutside);
         if (text.front() == '/') {

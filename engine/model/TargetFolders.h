@@ -5,7 +5,7 @@
 // followed only while it stays inside the destination: its text is read from the folder that
 // holds it and walked the same way, and '..' never climbs above the destination. Folders made
 // on the way get their final modes and times when the extraction ends, after their contents.
-#include <sys/stat.h>
+#include "FileModes.h"
 #include <sys/types.h>
 
 #include <map>

@@ -15,4 +15,5 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/UpdateArchive.cpp
   model/Volume.cpp
   model/VolumeMask.cpp
+  model/WindowsNames.cpp
 )

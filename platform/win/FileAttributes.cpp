@@ -3,7 +3,7 @@
 // no write bits for read-only ones).
 #include "FileAttributes.h"
 
-#include <sys/stat.h>
+#include "FileModes.h"
 
 #include <cerrno>
 
@@ -47,6 +47,8 @@ bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool 
   out.FileSize = folder ? 0 : static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   out.Attributes = info.dwFileAttributes & kWindowsBits;
   out.PosixAttrib = ModeFromAttributes(info.dwFileAttributes);
+  // A reparse point asked about itself is a link, which writers pass through as they are.
+  if (!followLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) out.PosixAttrib = S_IFLNK | 0777;
   out.CreationTime = FromFiletime(info.ftCreationTime);
   out.LastAccessTime = FromFiletime(info.ftLastAccessTime);
   out.LastWriteTime = FromFiletime(info.ftLastWriteTime);
@@ -61,6 +63,8 @@ bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool 
 // Windows names owners by security identifiers, not numbers: there is no name to give.
 std::string UserNameOf(uint32_t) { return std::string(); }
 std::string GroupNameOf(uint32_t) { return std::string(); }
+
+bool SetFileMode(const std::string&, uint32_t) { return true; }
 
 bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
                   bool createIfMissing) {

@@ -161,6 +161,13 @@ int64_t TFileStream::GetSize() {
   return size.QuadPart;
 }
 
+// Pipes and consoles cannot seek; a disk file and a device that can are not sequential.
+bool TFileStream::Sequential() {
+  if (FRegular) return false;
+  const DWORD type = ::GetFileType(IntToHandle(FHandle));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
 void TFileStream::SetSize(int64_t newSize) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = newSize;

@@ -32,6 +32,15 @@ bool FileExists(const std::string& fileName) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool CanReadFile(const std::string& fileName) {
+  HANDLE file = ::CreateFileW(WidePath(fileName).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
+  ::CloseHandle(file);
+  return true;
+}
+
 bool DirectoryExists(const std::string& dir) {
   const DWORD attributes = AttributesOf(dir);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

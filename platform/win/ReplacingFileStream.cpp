@@ -11,7 +11,7 @@
 
 #include <vazarchive/platform/FileTime.h>
 
-#include "PosixTimes.h"
+#include "FileModes.h"
 #include "WinText.h"
 
 namespace vaz {

@@ -39,6 +39,7 @@ enum TVazExtractionRefusal : uint8_t {
   erSpecialFile,       // a FIFO, socket or device is at the target and was not to be replaced
   erSystemError,       // the system refused (ExtractionError holds its errno)
   erSpecialEntry,      // the entry is a device, FIFO or socket, which an extraction does not make
+  erWindowsName,       // Windows would take the name for another: a device, a stream, a stripped end
 };
 inline constexpr char kVazHostOS[] = "Unix";
 

@@ -90,7 +90,7 @@ class VAZ_API TVazExtractionState {
   // The destination's folders while an extraction runs, and the archive's own files
   // (device, inode), which no item may replace.
   std::unique_ptr<TVazTargetFolders, TVazTargetFoldersRelease> FFolders;
-  std::vector<std::pair<dev_t, ino_t>> FArchiveFiles;
+  std::vector<std::pair<uint64_t, uint64_t>> FArchiveFiles;  // device and file number
   bool FArchiveFilesKnown = false;
 
  private:
@@ -106,6 +106,16 @@ class VAZ_API TVazExtractionState {
 // itself); and a name with a component longer than NAME_MAX bytes. '\' is an ordinary
 // character. Looks at the text alone.
 VAZ_API TVazExtractionRefusal ExtractionNameRefusal(std::string_view Name, bool Directory);
+
+// The rules Windows adds, which ExtractionNameRefusal applies there: '\' and '/' both
+// separate folders, so a name that starts with either (a UNC or "\\?\" path, a rooted one) or
+// with a drive ("C:"), or that leads out with '..' through either, leads outside
+// (erLeadsOutside); a ':' elsewhere (an alternate data stream), a reserved device name as a
+// component (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension), a component
+// that ends in '.' or ' ' (Windows strips them, so "a." is "a" and ".. " is ".."), one of
+// the characters < > " | ? *, or a '\' that is left (the engine's names separate with '/')
+// is erWindowsName. Pure text rules, the same on every system.
+VAZ_API TVazExtractionRefusal WindowsNameRefusal(std::string_view Name);
 
 // The target of packed name Name below DestinationDir, or empty when ExtractionNameRefusal
 // refuses it or the target would be PATH_MAX bytes or longer (erNameTooLong). DestinationDir
