@@ -1,7 +1,5 @@
 #include "ParallelExtraction.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -22,6 +20,8 @@
 #include "SplitStream.h"
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/formats/OptionInterfaces.h>
+#include "FileAttributes.h"
+#include "FileModes.h"
 #include "FileUtils.h"
 #include "ComPtr.h"
 #include "PropIds.h"
@@ -81,10 +81,12 @@ std::optional<TVolumeFiles> VolumeFiles(const TVazCompressionArchive& Archive) {
   for (int32_t i = 0; i < Archive.VolumeCount(); ++i) {
     const TVazCompressionVolume& volume = Archive.Volumes(i);
     if (volume.FileName().empty()) return std::nullopt;
-    struct stat st {};
+    TFileAttributeData data;
     // The reader may have asked for one more than there are.
-    if (::stat(volume.FileName().c_str(), &st) != 0) break;
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    if (!QueryFileAttributes(volume.FileName(), data)) break;
+    // A pipe or a device cannot be read a second time.
+    const uint32_t type = data.PosixAttrib & S_IFMT;
+    if ((data.Attributes & 0x10) || (type != 0 && type != S_IFREG)) return std::nullopt;
     files.Names.push_back(volume.FileName());
     files.MaxSizes.push_back(volume.VolumeMaxSize());
   }
