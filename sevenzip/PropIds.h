@@ -78,6 +78,11 @@ inline constexpr Int32 kOK = 0;
 inline constexpr Int32 kUnsupportedMethod = 1;
 inline constexpr Int32 kDataError = 2;
 inline constexpr Int32 kCRCError = 3;
+inline constexpr Int32 kUnavailable = 4;
+inline constexpr Int32 kUnexpectedEnd = 5;
+inline constexpr Int32 kDataAfterEnd = 6;
+inline constexpr Int32 kIsNotArc = 7;
+inline constexpr Int32 kHeadersError = 8;
 inline constexpr Int32 kWrongPassword = 9;
 }  // namespace NOperationResult
 

@@ -18,6 +18,7 @@
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CompressedTar.h"
+#include "vazarc/CompressedTarWriting.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
@@ -373,6 +374,8 @@ std::unique_ptr<TVazCompressArchive> CreateStdoutWriter(const TSession& session,
 // archive is written; its mode is a new file's.
 void AddStandardInput(TSession& session, TVazCompressArchive& archive, const std::string& label) {
   const TCommandLine& cl = session.CommandLine();
+  if (isatty(STDIN_FILENO))
+    throw ECommandLineError("-si: standard input is a terminal; send the data through a pipe or from a file (< FILE)");
   if (label == "tar")
     throw ECommandLineError("a tar stores each file's size before its data, so the data of a tar item cannot come "
                             "from standard input; write it to a file first, or pack it with -tgzip, -txz or -t7z");
@@ -413,7 +416,7 @@ int RunAdd(TSession& session) {
   // Under -si the data is the one stream's, whatever it holds.
   const TCompressedTarName tarName =
       cl.Type.empty() && !exists && !cl.FromStdin ? CompressedTarName(cl.Archive) : TCompressedTarName{};
-  if (!tarName.Outer.empty() && !tarName.Writable)
+  if (!tarName.Outer.empty() && !OuterFormatWritable(tarName.Outer))
     throw ECommandLineError("the library cannot write the " + tarName.Outer + " format, so " + cl.Archive +
                             " is not created; .tar.gz, .tar.bz2 and .tar.xz can be written");
 
@@ -421,20 +424,38 @@ int RunAdd(TSession& session) {
   std::unique_ptr<TVazNestedCompression> nested;
   int64_t writtenOut = 0;
   TVazUpdateArchive* updater = nullptr;
-  if (exists) {
+  // An existing x.tar.gz is rewritten as the tar it holds, compressed as it is written.
+  std::unique_ptr<TCompressedTarUpdate> tarUpdate =
+      exists && !cl.FromStdin
+          ? OpenCompressedTarUpdater(session, [&](TVazCompressArchive& a) { ApplySettings(a, cl, false); })
+          : nullptr;
+  if (tarUpdate) {
+    archive = std::move(tarUpdate->Outer);
+    nested = std::move(tarUpdate->Nested);
+    updater = tarUpdate->Tar;
+  } else if (exists) {
     // An existing archive is updated in its own format, whatever its name says.
     std::unique_ptr<TVazUpdateArchive> opened =
         OpenUpdater(session, true, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
     updater = opened.get();
     archive = std::move(opened);
   } else {
-    archive = cl.ToStdout ? CreateStdoutWriter(session, writtenOut) : CreateWriter(session, FindWriterClasses(session));
+    const TWriterClasses classes = cl.ToStdout ? TWriterClasses{} : FindWriterClasses(session);
+    // A new compressed tar is written by the outer format's compress class, which writes its
+    // own file and so can take parts compressed at once.
+    if (cl.ToStdout)
+      archive = CreateStdoutWriter(session, writtenOut);
+    else if (!tarName.Outer.empty() && classes.Compress)
+      archive = classes.Compress.Create(cl.Archive, 0, false);
+    else
+      archive = CreateWriter(session, classes);
     session.Attach(*archive, true);
     ApplySettings(*archive, cl, !archive->Password().empty());
     if (!tarName.Outer.empty())
       nested = std::make_unique<TVazNestedCompression>(
           *archive, FindCompressFormatByShortName(GetFormatRegistry(), "tar"), tarName.InnerName);
   }
+  if (nested && !cl.ToStdout) CompressInParts(*nested, *archive, cl);
   TVazCompressArchive& target = nested ? nested->Inner() : *archive;
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
   const bool inPlaceWriter = !cl.ToStdout && !archive->InheritsFrom(TVazUpdateArchive::StaticClassInfo());
@@ -447,8 +468,8 @@ int RunAdd(TSession& session) {
   std::vector<std::string> before;
   if (exists && !cl.FromStdin) {
     std::unordered_map<std::string, TStoredItem> stored;
-    for (int32_t i = 0; i < archive->ItemCount(); ++i) {
-      TVazCompressionItem& item = archive->Items(i);
+    for (int32_t i = 0; i < target.ItemCount(); ++i) {
+      TVazCompressionItem& item = target.Items(i);
       before.push_back(item.PackedName());
       TStoredItem kept;
       kept.HasTime = item.ValidProperties().Contains(ipLastWriteTime);
@@ -476,8 +497,8 @@ int RunAdd(TSession& session) {
       if (cl.Update.Action(state, cl.Command == TCommand::Update) == TUpdateAction::Drop) drop.insert(name);
     }
     constexpr uint32_t kDirectoryAttribute = 0x10;
-    for (int32_t i = archive->ItemCount() - 1; i >= 0 && !drop.empty(); --i) {
-      TVazCompressionItem& item = archive->Items(i);
+    for (int32_t i = target.ItemCount() - 1; i >= 0 && !drop.empty(); --i) {
+      TVazCompressionItem& item = target.Items(i);
       const TVazCompressionItemProperties changed = item.ModifiedProperties();
       // Only items as the archive held them: a new item's data comes from a file or a stream.
       if (changed.Contains(ipFileName) || changed.Contains(ipStream) || !drop.count(item.PackedName())) continue;

@@ -1,5 +1,6 @@
 #include "vazarc/ArchiveOpening.h"
 
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "FileAttributes.h"
 #include "FileUtils.h"
 #include "vazarc/CommandLine.h"
+#include "vazarc/CompressedTar.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
 #include "vazarc/Session.h"
@@ -49,6 +51,31 @@ void RequireSound(const TVazCompressionArchive& archive, const std::string& name
   throw EVazCompressionError(name + " has errors and is left as it was: " + archive.ArchiveErrorText());
 }
 
+// The name of the tar a gzip, bzip2, xz, zstd, lzma or Z stream holds; empty when it holds
+// something else.
+std::string TarInsideName(const TVazDecompressArchive& outer) {
+  if (outer.ItemCount() != 1 || !IsSingleStreamFormat(FormatLabel(outer.ClassInfo()))) return {};
+  std::string inner;
+  try {
+    inner = outer.Items(0).NestedArchiveName();
+  } catch (const EVazCompressionError&) {
+    return {};
+  }
+  if (inner.size() < 4 || !SameText(std::string_view(inner).substr(inner.size() - 4), ".tar")) return {};
+  return inner;
+}
+
+// The decoded tar, read as it is decoded; readOnce: in one pass, by a tar opened in one pass.
+std::unique_ptr<TVazDecodedItemStream> DecodedTar(std::unique_ptr<TVazDecompressArchive> outer, bool readOnce = false) {
+  // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
+  const TVazCompressionItem& item = outer->Items(0);
+  const bool exact = SameText(FormatLabel(outer->ClassInfo()), "xz") && item.ValidProperties().Contains(ipFileSize);
+  const int64_t size = exact ? item.FileSize() : -1;
+  auto stream = std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  stream->SetReadOnce(readOnce);
+  return stream;
+}
+
 // The single-stream format whose signature starts head, or "".
 std::string CompressorOf(const std::string& head) {
   static const struct {
@@ -65,24 +92,14 @@ std::string CompressorOf(const std::string& head) {
 // tar itself does; -tgzip and the like keep the one stream.
 std::unique_ptr<TVazDecompressArchive> TarInside(std::unique_ptr<TVazDecompressArchive> outer, TSession& session,
                                                  const TVazArchivePreparation<TVazDecompressArchive>& prepare) {
-  static const char* const kSingleStreams[] = {"gzip", "bzip2", "xz", "zstd", "lzma", "z"};
-  const std::string label = FormatLabel(outer->ClassInfo());
-  if (outer->ItemCount() != 1 ||
-      std::none_of(std::begin(kSingleStreams), std::end(kSingleStreams), [&](const char* l) { return SameText(label, l); }))
-    return outer;
-  std::string inner;
-  try {
-    inner = outer->Items(0).NestedArchiveName();
-  } catch (const EVazCompressionError&) {
-    return outer;
-  }
-  if (inner.size() < 4 || !SameText(std::string_view(inner).substr(inner.size() - 4), ".tar")) return outer;
+  if (TarInsideName(*outer).empty()) return outer;
   const TVazDecompressArchiveClass tar = FindDecompressFormatByShortName(GetFormatRegistry(), "tar");
   if (!tar) return outer;
-  // xz keeps the exact size in its index; gzip keeps it modulo 4 GiB, the others not at all.
-  const TVazCompressionItem& item = outer->Items(0);
-  const int64_t size = SameText(label, "xz") && item.ValidProperties().Contains(ipFileSize) ? item.FileSize() : -1;
-  auto stream = std::make_unique<TVazDecodedItemStream>(std::move(outer), 0, size);
+  // x, e and t take each item as the tar's one pass reaches it, so the data is decoded once
+  // (listing first would decode it all, and extracting would decode it again); l lists.
+  const TCommand command = session.CommandLine().Command;
+  const bool onePass = command == TCommand::Extract || command == TCommand::ExtractFlat || command == TCommand::Test;
+  std::unique_ptr<TVazDecodedItemStream> stream = DecodedTar(std::move(outer), onePass);
   std::unique_ptr<TVazDecompressArchive> archive = tar.Create(stream.release(), 0, true);
   session.Attach(*archive, false);
   if (prepare) prepare(*archive);
@@ -100,6 +117,8 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
   RequireKnownType(cl.Type);
   TVazDecompressArchiveClass cls = FindDecompressFormatByShortName(registry, cl.Type);
   if (!cls) throw EVazCompressionError("the " + cl.Type + " format cannot be read, only written");
+  if (isatty(STDIN_FILENO))
+    throw ECommandLineError("-si: standard input is a terminal; send the archive through a pipe or from a file (< FILE)");
   auto input = std::make_unique<TStandardInputSource>();
   std::string outer;
   if (SameText(cl.Type, "tar")) outer = CompressorOf(input->Peek(6));
@@ -107,7 +126,7 @@ std::unique_ptr<TVazDecompressArchive> OpenStandardInput(TSession& session,
     std::unique_ptr<TVazDecompressArchive> archive = c.Create(stream, 0, true);
     session.Attach(*archive, false);
     if (prepare) prepare(*archive);
-    ListArchive(*archive, session, "standard input");
+    ListArchive(*archive, session, ShownArchiveName(cl));
     return archive;
   };
   if (outer.empty()) return open(cls, input.release());
@@ -126,6 +145,11 @@ std::string FormatLabel(const TVazArchiveClassInfo& Class) {
     return std::string(names.substr(0, names.find(';')));
   }
   return Class.ShortName.empty() ? Class.ArchiveName : Class.ShortName;
+}
+
+void CheckDecodedWhole(TVazCompressionArchive& archive) {
+  if (archive.VolumeCount() != 1) return;
+  if (auto* decoded = dynamic_cast<TVazDecodedItemStream*>(archive.Volumes(0).Stream())) decoded->CheckDecodedWhole();
 }
 
 std::string VolumeMaskOf(const std::string& archiveName) {
@@ -232,6 +256,54 @@ std::unique_ptr<TVazUpdateArchive> OpenUpdater(TSession& session, bool forWritin
   }
   RequireSound(*archive, cl.Archive);
   return archive;
+}
+
+std::unique_ptr<TCompressedTarUpdate> OpenCompressedTarUpdater(
+    TSession& session, const TVazArchivePreparation<TVazCompressArchive>& prepareOuter) {
+  const TCommandLine& cl = session.CommandLine();
+  if (!cl.Type.empty() || !FileExists(cl.Archive)) return nullptr;
+  std::unique_ptr<TVazDecompressArchive> outer;
+  try {
+    outer = OpenArchiveByContent(cl.Archive, [&](TVazDecompressArchive& a) { session.Attach(a, false); });
+  } catch (const EVazCompressionError&) {
+    if (InterruptRequested()) throw;
+    return nullptr;  // the plain update says what is wrong
+  }
+  const std::string innerName = TarInsideName(*outer);
+  if (innerName.empty()) return nullptr;
+  RequireSound(*outer, cl.Archive);
+  TVazCompressionArchiveFormats& registry = GetFormatRegistry();
+  const std::string label = FormatLabel(outer->ClassInfo());
+  const TVazCompressArchiveClass writer = FindCompressFormatByShortName(registry, label);
+  if (!writer)
+    throw EVazCompressionError("the library cannot write the " + label + " format, so " + cl.Archive +
+                               " cannot be updated; it is left as it was");
+  const TVazUpdateArchiveClass tarClass = FindUpdateFormatByShortName(registry, "tar");
+  if (!tarClass) throw EVazCompressionError("the tar format cannot be updated, so " + cl.Archive + " is left as it was");
+
+  std::unique_ptr<TVazUpdateArchive> tar = tarClass.Create(DecodedTar(std::move(outer)).release(), 0, true);
+  session.Attach(*tar, false);
+  ListArchive(*tar, session, cl.Archive);
+  RequireSound(*tar, cl.Archive);
+  CheckDecodedWhole(*tar);
+  // The outer archive's progress covers the writing; the tar's would only make the line jump.
+  tar->SetOnProgress([](TVazCompressionArchive* sender, int64_t, int64_t) {
+    if (sender && InterruptRequested()) sender->SetCancelCurrentOperation(true);
+  });
+  auto* rewritten = dynamic_cast<TVazOutOfPlaceUpdateArchive*>(tar.get());
+  if (!rewritten) throw EVazCompressionError("the tar format cannot be updated, so " + cl.Archive + " is left as it was");
+  tar.release();
+
+  auto update = std::make_unique<TCompressedTarUpdate>();
+  update->Tar = rewritten;
+  std::unique_ptr<TVazOutOfPlaceUpdateArchive> owned(rewritten);
+  // A new archive of the old one's own format, whatever the name says, written beside it and
+  // moved over it only when complete.
+  update->Outer = writer.Create(cl.Archive, 0, false);
+  session.Attach(*update->Outer, true);
+  if (prepareOuter) prepareOuter(*update->Outer);
+  update->Nested = std::make_unique<TVazNestedCompression>(*update->Outer, std::move(owned), innerName);
+  return update;
 }
 
 TWriterClasses FindWriterClasses(const TSession& session) {

@@ -260,6 +260,10 @@ TUpdateAction TUpdateRules::Action(TUpdateState state, bool updateCommand) const
   }
 }
 
+std::string ShownArchiveName(const TCommandLine& cl) {
+  return cl.FromStdin && cl.Command != TCommand::Add ? "standard input" : cl.Archive;
+}
+
 int64_t ParseSize(const std::string& text) {
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;

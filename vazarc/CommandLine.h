@@ -89,6 +89,9 @@ class ECommandLineError : public std::runtime_error {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The archive as messages name it: its file, or "standard input" under l, t, x and e -si.
+std::string ShownArchiveName(const TCommandLine& cl);
+
 // ECommandLineError for an argument after a lone -p that names no archive; the argument is not
 // repeated.
 [[noreturn]] void RefuseArgumentAfterLoneP();

@@ -1,6 +1,7 @@
 #include "vazarc/CompressedTar.h"
 
-#include <string_view>
+#include <algorithm>
+#include <iterator>
 
 #include <vazarchive/platform/CaseFold.h>
 #include "FileUtils.h"
@@ -11,15 +12,14 @@ namespace {
 struct TSuffix {
   std::string_view Suffix;
   std::string_view Outer;
-  bool Writable;
 };
 
-// The library writes gzip, bzip2 and xz, and only reads the others.
+// The names tar users give; whether the outer format can be written is the registry's answer
+// (CompressedTarWriting.h).
 constexpr TSuffix kSuffixes[] = {
-    {".tar.gz", "gzip", true},   {".tgz", "gzip", true},        {".tar.bz2", "bzip2", true},
-    {".tbz2", "bzip2", true},    {".tbz", "bzip2", true},       {".tar.xz", "xz", true},
-    {".txz", "xz", true},        {".tar.zst", "zstd", false},   {".tar.lzma", "lzma", false},
-    {".tar.Z", "Z", false},      {".taz", "Z", false},
+    {".tar.gz", "gzip"},  {".tgz", "gzip"}, {".tar.bz2", "bzip2"}, {".tbz2", "bzip2"}, {".tbz", "bzip2"},
+    {".tar.xz", "xz"},    {".txz", "xz"},   {".tar.zst", "zstd"},  {".tzst", "zstd"},  {".tar.lzma", "lzma"},
+    {".tar.Z", "Z"},      {".taz", "Z"},
 };
 
 }  // namespace
@@ -30,9 +30,14 @@ TCompressedTarName CompressedTarName(const std::string& archiveName) {
     if (name.size() <= s.Suffix.size()) continue;
     const std::string_view tail = std::string_view(name).substr(name.size() - s.Suffix.size());
     if (!SameText(tail, s.Suffix)) continue;
-    return {std::string(s.Outer), s.Writable, name.substr(0, name.size() - s.Suffix.size()) + ".tar"};
+    return {std::string(s.Outer), name.substr(0, name.size() - s.Suffix.size()) + ".tar"};
   }
   return {};
+}
+
+bool IsSingleStreamFormat(std::string_view shortName) {
+  return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                     [&](const TSuffix& s) { return SameText(s.Outer, shortName); });
 }
 
 }  // namespace vaz::cli

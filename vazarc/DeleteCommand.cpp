@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
+#include "vazarc/CompressedTarWriting.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
@@ -16,9 +17,15 @@ namespace vaz::cli {
 int RunDelete(TSession& session) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
-  std::unique_ptr<TVazUpdateArchive> archive =
-      OpenUpdater(session, false, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
-  TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  // An x.tar.gz is rewritten as the tar it holds, compressed as it is written.
+  std::unique_ptr<TCompressedTarUpdate> tarUpdate =
+      OpenCompressedTarUpdater(session, [&](TVazCompressArchive& a) { ApplySettings(a, cl, false); });
+  std::unique_ptr<TVazUpdateArchive> plain;
+  if (!tarUpdate)
+    plain = OpenUpdater(session, false, [&](TVazUpdateArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
+  TVazUpdateArchive* archive = tarUpdate ? tarUpdate->Tar : plain.get();
+  TVazCompressArchive* writer = tarUpdate ? tarUpdate->Outer.get() : plain.get();
+  TCancelScope cancel([writer] { writer->SetCancelCurrentOperation(true); });
   if (InterruptRequested()) return kExitUserStop;
 
   // The filter chooses every item itself: a folder's name takes what lies below it whether or
@@ -39,7 +46,12 @@ int RunDelete(TSession& session) {
     session.Note("Nothing to delete; " + cl.Archive + " is left as it was");
     return kExitWarning;
   }
-  archive->Compress();
+  if (tarUpdate) {
+    CompressInParts(*tarUpdate->Nested, *tarUpdate->Outer, cl);
+    tarUpdate->Nested->Compress();
+  }
+  else
+    archive->Compress();
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
   WriteItemLines(session, *archive);

@@ -38,6 +38,12 @@ const char* FailureText(TVazCompressionOperationSuccess result) {
     case osUnsupportedMethod: return "unsupported method";
     case osDataError: return "data error";
     case osCRCError: return "CRC error";
+    case osUnavailable: return "unavailable data";
+    case osUnexpectedEnd: return "unexpected end of data";
+    case osDataAfterEnd: return "data after the end of the payload data";
+    case osIsNotArchive: return "is not archive";
+    case osHeadersError: return "headers error";
+    case osWrongPassword: return "wrong password";
     default: return "unknown error";
   }
 }
@@ -65,7 +71,7 @@ int RunExtraction(TSession& session, TMode mode) {
   // Read in one pass, a tar's items come one by one while it is extracted: each is chosen
   // by the names when it comes.
   const bool learning = archive->OpenedInOnePass() && count == 0;
-  if (!learning) WarnUnmatched(session, filter, cl.Archive);
+  if (!learning) WarnUnmatched(session, filter, ShownArchiveName(cl));
   bool anyEncrypted = false;
   for (int32_t i = 0; i < count && !anyEncrypted; ++i)
     anyEncrypted = archive->Items(i).Selected() && archive->Items(i).Encrypted();
@@ -180,6 +186,8 @@ int RunExtraction(TSession& session, TMode mode) {
     removeUnfinished();
     return kExitUserStop;
   }
+  // What was extracted stays, as tar leaves it; the damage behind it is still reported.
+  CheckDecodedWhole(*archive);
 
   // The names that matched nothing have had their warnings: they are no item's problem.
   const int problemsBefore = session.WarningCount() + session.ErrorCount();
@@ -190,7 +198,9 @@ int RunExtraction(TSession& session, TMode mode) {
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
     // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
     // forge a line of the report.
-    const std::string shown = name.empty() ? "(item " + std::to_string(i) + ")" : PrintableName(name);
+    const std::string shown = !name.empty()    ? PrintableName(name)
+                              : cl.FromStdin ? std::string(kNamelessItemName)
+                                             : "(item " + std::to_string(i) + ")";
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
     // t works out no targets; a name that extraction would refuse is still reported so.
@@ -224,9 +234,9 @@ int RunExtraction(TSession& session, TMode mode) {
   const int itemProblems = session.WarningCount() + session.ErrorCount() - problemsBefore;
   // What the opening and the extraction found wrong with the archive as a whole: an archive
   // cut short can give every item it still holds whole and still not be sound.
-  session.ReportArchiveDamage(*archive, cl.Archive);
+  session.ReportArchiveDamage(*archive, ShownArchiveName(cl));
   if (learning) {
-    WarnUnmatched(session, filter, "standard input");
+    WarnUnmatched(session, filter, ShownArchiveName(cl));
     taken = static_cast<int32_t>(std::count_if(fates.begin(), fates.end(), [](TItemFate f) { return f != ifNotReached; }));
   }
   if (taken == 0 && count > 0) session.Note("No files to process");

@@ -58,6 +58,7 @@ int RunList(TSession& session) {
   }
   session.Progress().Finish();
   if (InterruptRequested()) return kExitUserStop;
+  CheckDecodedWhole(*archive);
 
   std::ostream& out = session.Out();
   out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
@@ -76,8 +77,8 @@ int RunList(TSession& session) {
     if (filter.Takes(DisplayName(item))) writer.Add(EntryOf(item));
   }
   writer.Finish();
-  WarnUnmatched(session, filter, cl.Archive);
-  session.ReportArchiveDamage(*archive, cl.Archive);
+  WarnUnmatched(session, filter, ShownArchiveName(cl));
+  session.ReportArchiveDamage(*archive, ShownArchiveName(cl));
   return session.ExitCode();
 }
 

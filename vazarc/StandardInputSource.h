@@ -11,6 +11,7 @@
 
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/Stream.h>
+#include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
 
@@ -54,6 +55,8 @@ class TStandardInputSource : public TStream {
     for (;;) {
       const ssize_t n = ::read(STDIN_FILENO, buffer, static_cast<size_t>(count));
       if (n >= 0) return static_cast<int32_t>(n);
+      // Ctrl-C ends a wait for data that may never come.
+      if (errno == EINTR && InterruptRequested()) throw EStreamError("stopped by the user");
       if (errno != EINTR) throw EStreamError("cannot read standard input: " + SysErrorMessage(errno));
     }
   }

@@ -8,6 +8,7 @@
 
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/Stream.h>
+#include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
 
@@ -21,6 +22,7 @@ class TStandardOutputSink : public TStream {
     int32_t written = 0;
     while (written < count) {
       const ssize_t n = ::write(STDOUT_FILENO, bytes + written, static_cast<size_t>(count - written));
+      if (n < 0 && errno == EINTR && InterruptRequested()) throw EStreamError("stopped by the user");
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw EStreamError("cannot write to standard output: " + SysErrorMessage(errno));
       written += static_cast<int32_t>(n);

@@ -157,11 +157,17 @@ def compressed_tars(bench, corpus_name):
     w = bench.work
     mine = os.path.join(w, f"{corpus_name}-vazarc.tar.gz")
     theirs = os.path.join(w, f"{corpus_name}-tar.tar.gz")
-    bench.compare(f"create tar.gz -mx=6 ({corpus_name}) against tar czf",
-                  {"vazarc": [bench.vazarc, "a", "-bsp0", "-mx=6", mine, corpus_name],
-                   "tar czf": ["tar", "czf", theirs, corpus_name]},
-                  prepare=lambda tool: remove(mine if tool == "vazarc" else theirs))
-    remove(mine)
+    # The library's Deflate has no level that compresses as gzip -6 does: -mx=6 packs tighter
+    # and slower, -mx=4 and below looser and faster; both rows, with the sizes beside.
+    for level in ("-mx=6", "-mx=4"):
+        row = bench.compare(f"create tar.gz {level} ({corpus_name}) against tar czf",
+                            {"vazarc": [bench.vazarc, "a", "-bsp0", level, mine, corpus_name],
+                             "tar czf": ["tar", "czf", theirs, corpus_name]},
+                            prepare=lambda tool: remove(mine if tool == "vazarc" else theirs))
+        if row:
+            row["size_ratio"] = os.path.getsize(mine) / os.path.getsize(theirs)
+            print(f"{'':34s} size x{row['size_ratio']:.4f} of gzip -6's", flush=True)
+        remove(mine)
     # Extraction of a .tar.xz that GNU tar wrote, against the two pipelines that do the same.
     txz = os.path.join(w, f"{corpus_name}-tar.tar.xz")
     if not os.path.exists(txz):

@@ -42,17 +42,18 @@ bool TVazSevenzipDecompressArchive::SupportsNestedArchive() {
 void TVazSevenzipDecompressArchive::OpenInArchive() {
   if (Handler().Opened) return;
   if (TStream* oneWay = SequentialVolumeStream(*this)) {
-    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay);
+    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay, Handler().OneWayVolume);
     Handler().Opened = true;
     return;
   }
-  TComPtr<IInStream> stream;
+  TComPtr<TVazSevenzipInStream> stream;
   // An archive made on a file name or a stream has a volume; only one made with nothing at all
   // reads volume 0 as OnVolume gives it, straight.
   if (!VolumeFileNameMask().empty() || VolumeMaxSize() != 0 || VolumeCount() > 0)
-    stream = TComPtr<IInStream>(new TVazSevenzipInStream(ArchiveVolumeStream(*this, false).release(), true));
+    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ArchiveVolumeStream(*this, false).release(), true));
   else
-    stream = TComPtr<IInStream>(new TVazSevenzipInStream(ProvideVolumeStream(0), false));
+    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ProvideVolumeStream(0), false));
+  Handler().Volume = stream;
   OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
   Handler().Opened = true;
 }

@@ -95,7 +95,13 @@ HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
       case NOperationResult::kUnsupportedMethod: item.SetOperationSuccess(osUnsupportedMethod); break;
       case NOperationResult::kDataError: item.SetOperationSuccess(osDataError); break;
       case NOperationResult::kCRCError: item.SetOperationSuccess(osCRCError); break;
-      // A wrong password among them: what was written is garbage.
+      case NOperationResult::kUnavailable: item.SetOperationSuccess(osUnavailable); break;
+      case NOperationResult::kUnexpectedEnd: item.SetOperationSuccess(osUnexpectedEnd); break;
+      case NOperationResult::kDataAfterEnd: item.SetOperationSuccess(osDataAfterEnd); break;
+      case NOperationResult::kIsNotArc: item.SetOperationSuccess(osIsNotArchive); break;
+      case NOperationResult::kHeadersError: item.SetOperationSuccess(osHeadersError); break;
+      // What was written with a wrong password is garbage.
+      case NOperationResult::kWrongPassword: item.SetOperationSuccess(osWrongPassword); break;
       default: item.SetOperationSuccess(osUnknownError); break;
     }
     if (!wrote) return;

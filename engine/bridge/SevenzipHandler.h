@@ -8,6 +8,7 @@
 #include <vazarchive/model/ArchiveClass.h>
 #include "ComPtr.h"
 #include "Interfaces.h"
+#include "SevenzipInStream.h"
 
 namespace vaz {
 
@@ -21,6 +22,13 @@ struct TVazSevenzipHandler {
   TComPtr<IInArchive> InArchive;
   TComPtr<IOutArchive> OutArchive;
   TComPtr<IInArchiveGetStream> InArchiveGetStream;
+  // The stream the handler was opened over (one of them), for the failures it kept.
+  TComPtr<TVazSevenzipInStream> Volume;
+  TComPtr<TVazSevenzipSequentialInStream> OneWayVolume;
+  const TVazStreamFailureKeeper* VolumeFailures() const {
+    if (Volume) return Volume.Get();
+    return OneWayVolume.Get();
+  }
   bool Opened = false;
 };
 

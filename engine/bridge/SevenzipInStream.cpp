@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <vazarchive/model/Errors.h>
+
 namespace vaz {
 
 TVazSevenzipInStream::TVazSevenzipInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
@@ -38,6 +40,37 @@ HRESULT TVazSevenzipInStream::GetSize(UInt64* size) {
     const int64_t total = stream.GetSize();
     if (size) *size = static_cast<UInt64>(total);
   });
+}
+
+std::exception_ptr TVazStreamFailureKeeper::Failure() const {
+  std::lock_guard<std::mutex> lock(FFailureLock);
+  return FFailure;
+}
+
+void TVazStreamFailureKeeper::Keep(const std::exception_ptr& error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EVazCompressionCancelled&) {
+  } catch (const EVazCompressionError&) {
+    std::lock_guard<std::mutex> lock(FFailureLock);
+    if (!FFailure) FFailure = error;
+  } catch (...) {
+  }
+}
+
+HRESULT TVazSevenzipInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+  Keep(error);
+  return TVazSafecallInterfacedObject::SafeCallException(error);
+}
+
+HRESULT TVazSevenzipSequentialInStream::SafeCallException(const std::exception_ptr& error) noexcept {
+  Keep(error);
+  return TVazSafecallInterfacedObject::SafeCallException(error);
+}
+
+void RaiseKeptStreamFailure(const TVazStreamFailureKeeper* Stream, HRESULT Result) {
+  if (!Stream || !Failed(Result) || Result == E_ABORT) return;
+  if (std::exception_ptr failure = Stream->Failure()) std::rethrow_exception(failure);
 }
 
 }  // namespace vaz

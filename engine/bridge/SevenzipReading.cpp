@@ -58,28 +58,33 @@ TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive) {
   return stream && stream->Sequential() ? stream : nullptr;
 }
 
-void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream) {
+void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream,
+                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter) {
   TComPtr<IArchiveOpenSeq> seq;
   if (Failed(Handler->QueryInterface(IArchiveOpenSeq::IID, reinterpret_cast<void**>(seq.Put()))) || !seq)
     throw EVazCompressionError("The " + Archive.ClassInfo().ArchiveName +
                                " format cannot be read in one pass from a pipe: it has to seek");
   TransferCompressionSettings(Archive, Handler);
   Archive.SetArchiveDamage({}, {});
-  TComPtr<ISequentialInStream> input(new TVazSevenzipSequentialInStream(&Stream));
-  CheckSevenzipResult(seq->OpenSeq(input.Get()));
+  Adapter = TComPtr<TVazSevenzipSequentialInStream>(new TVazSevenzipSequentialInStream(&Stream));
+  const HRESULT opened = seq->OpenSeq(Adapter.Get());
+  RaiseKeptStreamFailure(Adapter.Get(), opened);
+  CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
   Archive.SetOpenedInOnePass(true);
 }
 
-void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<IInStream> Stream) {
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream) {
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
   TransferCompressionSettings(Archive, Handler);
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt64 size = 0;
   const bool sized = Stream->Seek(0, kSeekEnd, &size) == S_OK && Stream->Seek(0, kSeekSet, nullptr) == S_OK;
   Archive.SetArchiveDamage({}, {});
-  CheckSevenzipResult(Handler->Open(Stream.Get(), &maxCheckStart, callback.Get()));
+  const HRESULT opened = Handler->Open(Stream.Get(), &maxCheckStart, callback.Get());
+  RaiseKeptStreamFailure(Stream.Get(), opened);
+  CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, sized ? static_cast<int64_t>(size) : -1,
                                                [&](int64_t From) { return ZerosFrom(Stream.Get(), From, size); });
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
@@ -102,8 +107,8 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
 }
 
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, bool All,
-                          const std::function<int32_t(UInt32 Entry)>& LearnEntry) {
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazStreamFailureKeeper* Volume,
+                          bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
   const bool learning = count == kUnknownItemCount;
@@ -139,6 +144,7 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
   Archive.AddArchiveDamage(elsewhere.Errors, elsewhere.Warnings);
+  RaiseKeptStreamFailure(Volume, result);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();
   Archive.CheckArchiveDamage();

@@ -41,7 +41,8 @@ const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipUpdateArchive& Archiv
 
 void TVazSevenzipUpdateArchive::OpenInArchive() {
   if (Handler().Opened) return;
-  TComPtr<IInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
+  TComPtr<TVazSevenzipInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
+  Handler().Volume = stream;
   OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
   Handler().Opened = true;
 }
@@ -76,6 +77,7 @@ void TVazSevenzipUpdateArchive::CloseInArchive() {
   // The old volumes are about to be replaced and their streams freed; the handler must not
   // keep reading them. The next listing opens the new archive.
   (void)handler.InArchive->Close();
+  handler.Volume.Reset();
   handler.Opened = false;
 }
 
@@ -104,6 +106,8 @@ void TVazSevenzipUpdateArchive::Compress() {
         throw EOleException(updated, "The archive has errors and cannot be updated (" +
                                          (why.empty() ? SevenzipResultMessage(updated) : why) + ")");
       }
+      // The old archive read through a stream of the engine (a decoded nested one) that failed.
+      RaiseKeptStreamFailure(Handler().Volume.Get(), updated);
       CheckSevenzipCall(updated);
     } catch (...) {
       // Nothing is replaced and no temporary volume survives: the old archive stays as it was.

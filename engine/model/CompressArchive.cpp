@@ -70,6 +70,24 @@ void TVazCompressArchive::GuardNotCompressing() const {
 
 void TVazCompressArchive::Compress() {}
 
+void TVazCompressArchive::WriteVolume(const std::function<void(TStream& Volume)>& Write) {
+  GuardNotCompressing();
+  FCompressing = true;
+  try {
+    TStream* volume = ProvideVolumeStream(0);
+    if (!volume) throw EVazCompressionError("Sevenzip: Stream object is not assigned");
+    Write(*volume);
+    // A file written in place keeps no tail of what it held before.
+    volume->SetSize(volume->Position());
+    CommitVolumeFiles();
+  } catch (...) {
+    DiscardVolumeFiles();
+    FCompressing = false;
+    throw;
+  }
+  FCompressing = false;
+}
+
 void TVazCompressArchive::CommitVolumeFiles() {
   std::vector<TVolumeReplacement> moves;
   try {

@@ -108,6 +108,18 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
         throw EVazCompressionError("CRC error");
       case osWriteError:
         throw EVazCompressionError("Write error");
+      case osUnavailable:
+        throw EVazCompressionError("Unavailable data");
+      case osUnexpectedEnd:
+        throw EVazCompressionError("Unexpected end of data");
+      case osDataAfterEnd:
+        throw EVazCompressionError("There are some data after the end of the payload data");
+      case osIsNotArchive:
+        throw EVazCompressionError("Is not archive");
+      case osHeadersError:
+        throw EVazCompressionError("Headers Error");
+      case osWrongPassword:
+        throw EVazCompressionError("Wrong password");
       default:
         throw EVazCompressionError("Unknown error");
     }

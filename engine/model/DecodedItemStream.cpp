@@ -19,6 +19,7 @@ void TVazDecodedItemStream::Start() {
   FReader = TStreamPipe::ReadEnd(FPipe, 0);
   FPosition = 0;
   FProducerError = nullptr;
+  FDecodedWhole = false;
   std::shared_ptr<TStreamPipe> pipe = FPipe;
   // The thread keeps the writing end: the extraction lets go of its stream before it is known
   // whether the item was decoded whole, and a freed end that was not closed is a failure.
@@ -38,11 +39,23 @@ void TVazDecodedItemStream::Start() {
       const TVazCompressionOperationSuccess outcome = FOuter->Items(FIndex).OperationSuccess();
       if (outcome != osOK) throw EVazCompressionError("The compressed data is damaged; it cannot be decoded whole");
       pipe->CloseWriting();
+    } catch (const EVazCompressionCancelled&) {
+      FProducerError = std::current_exception();
+      pipe->FailWriting();
+    } catch (const EVazCompressionError& e) {
+      // Whoever reads the decoded data learns which file is damaged, and how.
+      FProducerError = std::make_exception_ptr(EVazCompressionError(SourceName() + ": " + e.Message()));
+      pipe->FailWriting();
     } catch (...) {
       FProducerError = std::current_exception();
       pipe->FailWriting();
     }
   });
+}
+
+std::string TVazDecodedItemStream::SourceName() const {
+  if (FOuter->VolumeCount() > 0 && !FOuter->Volumes(0).FileName().empty()) return FOuter->Volumes(0).FileName();
+  return FOuter->Items(FIndex).PackedName();
 }
 
 void TVazDecodedItemStream::Stop() noexcept {
@@ -62,12 +75,37 @@ int32_t TVazDecodedItemStream::Read(void* Buffer, int32_t Count) {
   } catch (const EStreamError&) {
     // The decoder's own failure says more than the pipe it left.
     Stop();
-    if (FProducerError) std::rethrow_exception(FProducerError);
+    if (FProducerError) {
+      FFailure = FProducerError;
+      std::rethrow_exception(FProducerError);
+    }
     throw;
   }
   FPosition += done;
-  if (done == 0 && FSize < 0) FSize = FPosition;
+  if (done == 0) {
+    FDecodedWhole = true;
+    if (FSize < 0) FSize = FPosition;
+  }
   return done;
+}
+
+void TVazDecodedItemStream::CheckDecodedWhole() {
+  if (FFailure) std::rethrow_exception(FFailure);
+  if (FDecodedWhole) return;
+  if (!FReader) Start();
+  std::vector<uint8_t> rest(64 * 1024);
+  try {
+    for (int32_t n; (n = FReader->Read(rest.data(), static_cast<int32_t>(rest.size()))) > 0;) FPosition += n;
+  } catch (const EStreamError&) {
+    Stop();
+    if (FProducerError) {
+      FFailure = FProducerError;
+      std::rethrow_exception(FProducerError);
+    }
+    throw;
+  }
+  FDecodedWhole = true;
+  if (FSize < 0) FSize = FPosition;
 }
 
 int32_t TVazDecodedItemStream::Write(const void*, int32_t) {

@@ -198,7 +198,9 @@ TEST_F(CompressionArchiveTest, CheckOperationSuccessNamesTheFirstFailure) {
       {{osNoOperation, osUnsupportedMethod}, "Unsupported method"},
       {{osCRCError}, "CRC error"},
       {{osUnknownError}, "Unknown error"},
-      {{static_cast<TVazCompressionOperationSuccess>(9)}, "Unknown error"},
+      {{osOK, osUnexpectedEnd}, "Unexpected end of data"},
+      {{osWrongPassword}, "Wrong password"},
+      {{static_cast<TVazCompressionOperationSuccess>(250)}, "Unknown error"},
       {{osOK, osNoOperation}, nullptr},
       {{}, nullptr},
   };

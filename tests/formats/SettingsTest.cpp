@@ -100,6 +100,7 @@ TSettingsSnapshot XzDefaults() {
   TSettingsSnapshot s;
   s.Method = cmLZMA2;
   s.SupportedMethods = 1u << cmLZMA2;
+  s.Level = 5;
   return s;
 }
 

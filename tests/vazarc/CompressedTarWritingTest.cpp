@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "VazarcHarness.h"
@@ -64,6 +65,45 @@ TEST_F(TVazarcTest, OuterFormatsTheLibraryOnlyReadsAreRefusedForWriting) {
     EXPECT_NE(add.Err.find("cannot write"), std::string::npos) << add.Err;
     EXPECT_FALSE(Exists(name));
   }
+}
+
+// A tar going into gzip is compressed in parts on all cores at once, written as gzip members
+// one after another: gzip, GNU tar and the 7z command take the file whole, and it is one
+// archive of the tar to vazarc too.
+TEST_F(TVazarcTest, AGzipWrittenInPartsIsReadWholeByEveryone) {
+  MakeSampleTree("src");
+  WriteText("src/noise.bin", SampleBytes(5u << 20, 8, false));
+  WriteText("src/text.txt", SampleBytes(4u << 20, 9, true));
+  ASSERT_EQ(Vazarc({"a", "-bsp0", "out.tar.gz", "src"}).ExitCode, 0);
+  EXPECT_EQ(RunProgram({"gzip", "-t", "out.tar.gz"}, Dir).ExitCode, 0);
+  EXPECT_EQ(SevenZip({"t", "out.tar.gz"}).ExitCode, 0);
+  const TRunResult gnu = RunProgram({"tar", "-tzf", "out.tar.gz"}, Dir);
+  ASSERT_EQ(gnu.ExitCode, 0) << gnu.Err;
+  const TRunResult seven = RunProgram({"sh", "-c", "7z x -so out.tar.gz | tar -tf -"}, Dir);
+  ASSERT_EQ(seven.ExitCode, 0) << seven.Err;
+  EXPECT_EQ(seven.Out, gnu.Out);
+  EXPECT_NE(gnu.Out.find("src/text.txt"), std::string::npos);
+  const TRunResult own = Vazarc({"t", "out.tar.gz"});
+  EXPECT_EQ(own.ExitCode, 0) << own.Err;
+  fs::create_directory(Path("back"));
+  ASSERT_EQ(Vazarc({"x", "-bsp0", "-oback", "out.tar.gz"}).ExitCode, 0);
+  EXPECT_EQ(FilesOf("back/src"), FilesOf("src"));
+}
+
+// -mx reaches the library's xz writer: the levels give other archives, all of them whole.
+TEST_F(TVazarcTest, TheXzWriterTakesALevel) {
+  MakeSampleTree("src");
+  WriteText("src/text.txt", SampleBytes(3u << 20, 5, true));
+  std::set<std::string> archives;
+  for (const char* level : {"-mx=1", "-mx=9"}) {
+    SCOPED_TRACE(level);
+    const std::string name = std::string("out") + level + ".tar.xz";
+    const TRunResult add = Vazarc({"a", "-bsp0", level, name, "src"});
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+    EXPECT_EQ(RunProgram({"tar", "-tJf", name}, Dir).ExitCode, 0);
+    archives.insert(ReadFile(Path(name)));
+  }
+  EXPECT_EQ(archives.size(), 2u);
 }
 
 // Killed outright while it writes, the run leaves either no archive or a complete one under

@@ -64,11 +64,17 @@ TEST_P(Damage, WheneverTheSevenZipTestFailsVazarcsFailsToo) {
   int failedBy7z = 0;
   for (const auto& [what, bytes] : Variants(whole)) {
     Write(damaged, bytes);
-    if (SevenZip({"t", damaged}).ExitCode == 0) continue;
+    const int sevenZip = SevenZip({"t", damaged}).ExitCode;
+    if (sevenZip == 0) continue;
     ++failedBy7z;
     TRunResult t = Vazarc({"t", damaged});
     EXPECT_NE(t.ExitCode, 0) << what << "\n" << t.Out;
+    if (sevenZip == 2) EXPECT_EQ(t.ExitCode, 2) << what << "\n" << t.Err;
     EXPECT_NE(t.Err.find("ERROR"), std::string::npos) << what << "\n" << t.Err;
+    EXPECT_EQ(t.Out.find("Everything is Ok"), std::string::npos) << what << "\n" << t.Out;
+    // The cause, not a result code that names none.
+    for (const char* vague : {"Catastrophic failure", "Unspecified error", "Unknown error", "unknown error"})
+      EXPECT_EQ(t.Err.find(vague), std::string::npos) << what << "\n" << t.Err;
   }
   EXPECT_GT(failedBy7z, 10);
 }
@@ -78,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TDamageCase{"Zip", "t.zip", {"zip -qr t.zip data"}},
                     TDamageCase{"SevenZip", "t.7z", {"7z a -bso0 -bsp0 t.7z data"}},
                     TDamageCase{"Tar", "t.tar", {"tar cf t.tar data"}},
-                    TDamageCase{"Tgz", "t.tgz", {"tar czf t.tgz data"}}),
+                    TDamageCase{"Tgz", "t.tgz", {"tar czf t.tgz data"}},
+                    TDamageCase{"TarXz", "t.tar.xz", {"tar cJf t.tar.xz data"}},
+                    TDamageCase{"TarBz2", "t.tar.bz2", {"tar cjf t.tar.bz2 data"}}),
     [](const testing::TestParamInfo<TDamageCase>& info) { return info.param.Title; });
 
 }  // namespace

@@ -149,5 +149,19 @@ TEST_F(ExistingFiles, QuitOnTheTerminalStopsAndLeavesTheOldFiles) {
   EXPECT_EQ(ReadText("out/top.txt"), "old top.txt\n");
 }
 
+// The terminal is where the user answers, never an archive's data: -si and -so refuse it
+// rather than wait for typing or fill it with binary.
+TEST_F(ExistingFiles, ATerminalIsNeitherTheArchiveOfSiNorTheTargetOfSo) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"x", "-si", "-ttar", "-oout"},
+                                               {"a", "-sidata.txt", "new.7z"},
+                                               {"a", "-so", "-tzip", "new.zip", "arc.zip"}}) {
+    const TRunResult r = RunOnTerminal(args, Dir, {});
+    EXPECT_EQ(r.ExitCode, 7) << r.Out;
+    EXPECT_NE(r.Out.find("is a terminal"), std::string::npos) << r.Out;
+    EXPECT_FALSE(Exists("out"));
+    EXPECT_FALSE(Exists("new.7z"));
+  }
+}
+
 }  // namespace
 }  // namespace vaz::test

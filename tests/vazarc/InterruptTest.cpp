@@ -63,6 +63,14 @@ TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
   EXPECT_EQ(FilesNamed("old.7z"), (std::vector<std::string>{"old.7z"}));
 }
 
+TEST_F(Interrupts, StoppingTheRewriteOfACompressedTarKeepsTheOldOne) {
+  ASSERT_EQ(RunProgram({"tar", "-cjf", "old.tar.bz2", "big/small.txt"}, Dir).ExitCode, 0);
+  const std::string before = ReadText("old.tar.bz2");
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.tar.bz2", "big/noise.bin"}, "old.tar.bz2.tmp"), 255);
+  EXPECT_TRUE(ReadText("old.tar.bz2") == before);
+  EXPECT_EQ(FilesNamed("old.tar"), (std::vector<std::string>{"old.tar.bz2"}));
+}
+
 TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   // BZip2 decodes slowly, so the extraction is still writing when the stop comes.
   ASSERT_EQ(SevenZip({"a", "-mx=1", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
@@ -74,7 +82,10 @@ TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
 TEST_F(Interrupts, StoppingAnExtractionOfACompressedTarStopsTheDecoderToo) {
   ASSERT_EQ(RunProgram({"tar", "-cjf", "big.tar.bz2", "big"}, Dir).ExitCode, 0);
   EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big/.vaz-"), 255);
-  EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
+  // On a busy machine the stop may come while the tar is still being listed, before the
+  // folder is made; either way no file is left in it.
+  const std::vector<std::string> left = FilesNamed("out/big/");
+  EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"out/big/"}) << left.size();
   EXPECT_TRUE(FilesNamed("big.tar").size() == 1);
 }
 

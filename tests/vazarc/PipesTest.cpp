@@ -92,6 +92,9 @@ const TPipeRow kRows[] = {
      "mkdir out && gzip -c < src/docs/guide.txt | {P} x -si -tgzip -so > out/stdin",
      "a stream without a name is extracted as stdin; the 7z command names it ~, which the shell reads as "
      "the home folder"},
+    {"{P} a -so x.tar.gz src | tar tzf - | sort", 0, "tar czf - src | tar tzf - | sort",
+     "a .tar.gz name makes the tar and compresses it in one step, onto standard output too (the 7z "
+     "command refuses the folder for gzip)"},
     {"seq 1 10 | {P} a -si -so -tgzip | gzip -dc | sha256sum", 0,
      "seq 1 10 | {P} a -si -so -tgzip x.gz | gzip -dc | sha256sum",
      "with -si and -so the archive needs no name (the 7z command asks for one)"},

@@ -111,10 +111,16 @@ class VAZ_API TVazGZipSettings : public TVazOptionSet<TVazAlgorithmOption<false>
   }
 };
 
-class VAZ_API TVazXzSettings : public TVazOptionSet<TVazMethodOption<XzMethods, false>> {
+// The level is the library's xz writer's own (0 to 9); 5 is what it writes without one.
+class VAZ_API TVazXzSettings : public TVazOptionSet<TVazMethodOption<XzMethods, false>, TVazLevelOption> {
  protected:
   ~TVazXzSettings() = default;
-  void InitializeSettingDefaults() { FCompressionMethod = cmLZMA2; }
+  void InitializeSettingDefaults() {
+    FCompressionMethod = cmLZMA2;
+    FCompressionLevel = 5;
+  }
+  // The writer derives its dictionary and match finder from the level itself.
+  void CoupleToLevel(uint32_t) override {}
 };
 
 // The readers of Zip, BZip2 and 7z: only the thread count.

@@ -5,6 +5,7 @@
 // names, as one change that can be undone, is shared here by every class that writes.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   // library reads it once, to its end, when the archive is written.
   virtual int32_t AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream);
   virtual void Compress();
+  // Writes the archive's one volume with Write instead of the library, for data already in the
+  // format (parts compressed apart), and replaces an old file as Compress does: a file is
+  // written beside its name and moved over it only when Write returns; it is removed when
+  // Write raises.
+  void WriteVolume(const std::function<void(TStream& Volume)>& Write);
 
   // "Operation is not supported while compressing" while Compress runs.
   void GuardNotCompressing() const;

@@ -47,6 +47,13 @@ enum TVazCompressionOperationSuccess : uint8_t {
   // The data came out whole but could not be put in place on disk (the reason is the item's
   // ExtractionError).
   osWriteError,
+  // What else the library tells of an item it could not give whole.
+  osUnavailable,      // its data lies in a volume that is missing
+  osUnexpectedEnd,    // the archive ends inside it
+  osDataAfterEnd,     // more data follows its end
+  osIsNotArchive,
+  osHeadersError,
+  osWrongPassword,
 };
 
 // How the file behind an item or a volume is opened (see OpenAccessStream).
