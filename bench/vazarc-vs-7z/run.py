@@ -153,7 +153,7 @@ def detection(bench):
 def compressed_tars(bench, corpus_name):
     """A compressed tar written in one step, against GNU tar at the same level (-mx=6 and GNU
     gzip's default level 6), and a .tar.xz read in one step against the pipelines that decode
-    and unpack it. vazarc decodes the .tar.xz twice (once to list the tar, once to extract it)."""
+    and unpack it (vazarc reads the tar in one pass as it is decoded)."""
     w = bench.work
     mine = os.path.join(w, f"{corpus_name}-vazarc.tar.gz")
     theirs = os.path.join(w, f"{corpus_name}-tar.tar.gz")

@@ -7,6 +7,7 @@
 
 namespace vaz {
 
+// The 7-Zip library the engine loaded, or why none loaded.
 struct VAZ_API TVazSevenzipLibraryInfo {
   bool Loaded = false;
   std::string Version;    // "26.02"; empty when the library reports none

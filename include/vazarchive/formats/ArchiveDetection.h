@@ -41,14 +41,14 @@ VAZ_API int64_t DetectionHeadSize();
 // class that took the file as its own (a refused password, a stop) is raised as it is. EVazCompressionError
 // "Cannot open <name> as an archive" when no class opens it; EFOpenError when the file cannot
 // be read.
-std::unique_ptr<TVazDecompressArchive> OpenArchiveByContent(
+VAZ_API std::unique_ptr<TVazDecompressArchive> OpenArchiveByContent(
     const std::string& FileName, const TVazArchivePreparation<TVazDecompressArchive>& Prepare = {},
     const TVazCompressionArchiveFormats& Registry = GetFormatRegistry());
-std::unique_ptr<TVazDecompressArchive> OpenArchiveByContent(
+VAZ_API std::unique_ptr<TVazDecompressArchive> OpenArchiveByContent(
     TStream& Stream, std::string_view NameHint, const TVazArchivePreparation<TVazDecompressArchive>& Prepare = {},
     const TVazCompressionArchiveFormats& Registry = GetFormatRegistry());
 // The same with the update classes, for changing an existing archive.
-std::unique_ptr<TVazUpdateArchive> OpenUpdateArchiveByContent(
+VAZ_API std::unique_ptr<TVazUpdateArchive> OpenUpdateArchiveByContent(
     const std::string& FileName, const TVazArchivePreparation<TVazUpdateArchive>& Prepare = {},
     const TVazCompressionArchiveFormats& Registry = GetFormatRegistry());
 

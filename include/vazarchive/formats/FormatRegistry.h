@@ -1,6 +1,12 @@
 #pragma once
 // The registry of archive classes, one list per kind, searched in registration order by
 // matching a file name against each class's masks.
+//
+// Threads: lookups only read, and may run on several threads at once. Registration is not
+// locked: every RegisterFormat, AdoptFormat, UnregisterFormat (and RegisterLibraryFormats) ends
+// before the first lookup, at the start of the program, before other threads look formats up.
+// A search walks a list entry by entry (OpenArchiveByContent opens archives on the way), so a
+// lock around each call would not make a registration in the middle of one sound.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +18,8 @@
 
 namespace vaz {
 
+// The archive classes a program knows, one list per kind (compress, decompress, update), in
+// the order of every search. GetFormatRegistry gives the one the engine uses.
 class VAZ_API TVazCompressionArchiveFormats {
  public:
   // Registers the built-in classes (RegisterBuiltinFormats).

@@ -38,6 +38,8 @@ using TDynByteArray = std::vector<uint8_t>;
 // Which branch a class belongs to; follows from its ancestry and is kept for quick answers.
 enum TVazArchiveKind : uint8_t { akArchive, akCompress, akDecompress, akUpdate };
 
+// The descriptor of an archive class: its names, masks, kind, parent and factories; answers
+// the class-level questions. Built-in descriptors live as long as the program.
 struct VAZ_API TVazArchiveClassInfo {
   // Class is the descriptor asked to create: a class whose descriptors are made at run time
   // (one per library handler) learns from it which one its instance answers for.

@@ -1,6 +1,20 @@
 #pragma once
 // The events an archive raises; Sender is the archive (may be nullptr). In-out parameters are
-// references that the handler may change. Streams travel with an ownership flag.
+// references that the handler may change. Streams travel with an ownership flag: a stream the
+// handler puts in place is freed by the engine when the handler sets the flag, and must
+// otherwise outlive the operation.
+//
+// Threads. The 7-Zip library runs an operation (Compress, ListFiles, ExtractAll,
+// ExtractSelected) on threads of its own while the caller's thread waits inside the call, and
+// calls back from them: OnProgress, OnRatio, OnExtract, OnExistingTarget, OnVolume,
+// OnVolumeMaxSize and OnTmpVolume may run on any of those threads, and a progress event may
+// run at the same time as an item's event of the same archive. A handler touches only what is
+// safe from any thread (its own synchronised state, and of the archive only
+// SetCancelCurrentOperation, CancelCurrentOperation, ProgressMax and CurrentItemIndex) and
+// calls no operation of the archive; a window posts itself an event rather than touching a
+// widget. OnOpenPassword runs while the archive is being opened and OnReplace at the end of an
+// update's Compress, on the thread that called the operation. An exception a handler raises
+// ends the operation with an error.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,15 +25,27 @@ namespace vaz {
 
 class TVazCompressionArchive;
 
-// False refuses to give a password.
+// Asked for the password of an archive whose names are encrypted, while it is opened;
+// Password holds the archive's own (SetPassword) and takes the answer. False refuses to give
+// one: the archive is not opened.
 using TVazCompressionGetPasswordEvent = std::function<bool(TVazCompressionArchive* Sender, std::string& Password)>;
+// Value bytes of MaxValue done in the running operation; MaxValue may grow while it runs.
+// Setting the archive's CancelCurrentOperation here stops the operation at this report.
 using TVazCompressionProgressEvent =
     std::function<void(TVazCompressionArchive* Sender, int64_t Value, int64_t MaxValue)>;
+// InSize bytes read and OutSize bytes written so far, for a compression ratio.
 using TVazCompressionRatioEvent = std::function<void(TVazCompressionArchive* Sender, int64_t InSize, int64_t OutSize)>;
+// Volume Index is needed and was not given: AFileName holds the name the archive's mask gives
+// it (empty without a mask). The handler may name another file, or hand in AStream with
+// AOwnsStream telling whether the archive frees it. Without a stream the archive opens the file
+// named; with neither a stream nor a name there is no such volume.
 using TVazCompressionVolumeEvent = std::function<void(TVazCompressionArchive* Sender, int32_t Index,
                                                       std::string& AFileName, TStream*& AStream, bool& AOwnsStream)>;
+// The size limit of new volume Index (0: none), which the handler may change.
 using TVazCompressionVolumeMaxSizeEvent =
     std::function<void(TVazCompressionArchive* Sender, int32_t Index, int64_t& AVolumeMaxSize)>;
+// Before item Index is extracted: FileName is its target below the destination. The handler
+// may change it, or hand in Stream (with AOwnsStream) to receive the data instead of a file.
 // False skips the item.
 using TVazCompressionExtractEvent = std::function<bool(TVazCompressionArchive* Sender, int32_t Index,
                                                        std::string& FileName, TStream*& Stream, bool& AOwnsStream)>;
@@ -38,7 +64,9 @@ enum TVazExistingTargetAction : uint8_t { eaReplace, eaSkip, eaRenameNew };
 using TVazExistingTargetEvent =
     std::function<TVazExistingTargetAction(TVazCompressionArchive* Sender, int32_t Index, const std::string& FileName,
                                            TVazExistingTarget Existing, std::string& NewName)>;
-// True when the handler has replaced the volume itself.
+// At the end of an update's Compress, for each volume: the complete new volume SrcFileName is
+// to take the place of the old one, DestFileName. True when the handler has replaced the volume
+// itself (the engine then leaves it alone); false lets the engine move it in.
 using TVazCompressionReplaceEvent =
     std::function<bool(TVazCompressionArchive* Sender, const std::string& SrcFileName, const std::string& DestFileName,
                        TStream*& SrcStream, TStream*& DestStream, bool& OwnsSrcStream, bool& OwnsDestStream)>;

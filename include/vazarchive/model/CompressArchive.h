@@ -39,6 +39,9 @@ enum TVazCompressionDuplicateAction : uint8_t { daOverwrite, daError, daSkip };
 // Ordered, so lookups and inserts stay logarithmic for large archives.
 using TVazPackedNameIndex = std::map<std::string, TVazCompressionItem*, TextLess>;
 
+// An archive being written: AddFile and AddDirectory collect the items, Compress writes them.
+// A new archive that fails leaves no file. Errors: EFOpenError for a file that cannot be read,
+// EVazCompressionError for a duplicate name (under daError) or a call while Compress runs.
 class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   VAZ_ARCHIVE_CLASS(TVazCompressArchive)
   TVazCompressArchive* AsCompressArchive() override { return this; }

@@ -6,9 +6,12 @@
 // reference-counted: whoever creates it frees it, and nothing obtained from it
 // (QueryOptionInterface) may outlive it.
 //
-// The library writes FProgressMax and FCurrentItemIndex from its worker threads and reads the
-// cancellation flag there, hence the atomics; everything else belongs to the one operation
-// that runs at a time.
+// An archive object is used by one thread at a time: no two operations, nor an operation and a
+// change of its items, volumes or settings, run on it at once; different archives may be used
+// on different threads. The library writes FProgressMax and FCurrentItemIndex from its worker
+// threads and reads the cancellation flag there, hence the atomics; everything else belongs to
+// the one operation that runs at a time. Which events run on the library's threads:
+// ArchiveEvents.h.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,6 +38,8 @@ struct VAZ_API TVazVolumeSide {
   static const TVazVolumeSide Tmp;
 };
 
+// The base of every archive: its items and volumes, the password, the events and the stop flag.
+// Made by a class reference's Create (or OpenArchiveByContent) and owned by whoever made it.
 class VAZ_API TVazCompressionArchive {
  public:
   virtual ~TVazCompressionArchive();
@@ -159,7 +164,7 @@ class VAZ_API TVazCompressionArchive {
   int32_t AppendToItemList(std::unique_ptr<TVazCompressionItem> Item);
   void DeleteFromItemList(int32_t Index);
   // Told of every item about to leave the list, so that nothing keeps referring to it.
-  virtual void ForgetItem(const TVazCompressionItem& Item) {}
+  virtual void ForgetItem(const TVazCompressionItem& /*Item*/) {}
   int32_t IndexOfItem(const TVazCompressionItem* Item) const;
   // Appends entries up to Count volumes, each without streams, named after its own number,
   // with the archive's size limit.

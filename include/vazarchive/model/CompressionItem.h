@@ -43,6 +43,9 @@ enum TVazExtractionRefusal : uint8_t {
 };
 inline constexpr char kVazHostOS[] = "Unix";
 
+// One entry of an archive: its stored name and properties, its file or stream, and the outcome
+// of the last operation on it. Owned by its archive (Items), valid until the item list changes.
+// Changing a property while its archive compresses or extracts raises EVazCompressionError.
 class VAZ_API TVazCompressionItem {
  public:
   explicit TVazCompressionItem(TVazCompressionArchive* AArchive);

@@ -11,6 +11,9 @@
 
 namespace vaz {
 
+// An existing archive being read: ListFiles fills the items, ExtractAll and ExtractSelected write
+// them below a folder. A failed item fails alone (its OperationSuccess and ExtractionRefusal say
+// why); a damaged archive raises EVazCompressionDamaged with what could be listed kept.
 class VAZ_API TVazDecompressArchive : public TVazCompressionArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazDecompressArchive)
   TVazDecompressArchive* AsDecompressArchive() override { return this; }

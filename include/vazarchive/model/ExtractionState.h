@@ -27,6 +27,8 @@ struct VAZ_API TVazTargetFoldersRelease {
   void operator()(TVazTargetFolders* Folders) const noexcept;
 };
 
+// What decompress and update archives share for extraction: OnExtract, OnExistingTarget and the
+// destination of the running extraction.
 class VAZ_API TVazExtractionState {
  public:
   TVazExtractionState();

@@ -11,6 +11,8 @@
 
 namespace vaz {
 
+// The update archive every format class derives from: the old archive stays whole until the new
+// one is complete.
 class VAZ_API TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   VAZ_ARCHIVE_CLASS(TVazOutOfPlaceUpdateArchive)
 

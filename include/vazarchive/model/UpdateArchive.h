@@ -10,6 +10,8 @@
 
 namespace vaz {
 
+// An existing archive being changed: ListFiles first, then add, delete or rename items, and
+// Compress writes the archive anew; it can extract as a decompress archive does.
 class VAZ_API TVazUpdateArchive : public TVazCompressArchive, public TVazExtractionState {
   VAZ_ARCHIVE_CLASS(TVazUpdateArchive)
   TVazUpdateArchive* AsUpdateArchive() override { return this; }

@@ -9,6 +9,7 @@
 
 namespace vaz {
 
+// One file (or stream) of an archive split into volumes; owned by its archive (Volumes).
 class VAZ_API TVazCompressionVolume {
  public:
   TVazCompressionVolume(TStream* AStream, TStream* ATmpStream, bool AOwnsStream, bool AOwnsTmpStream,

@@ -9,6 +9,7 @@
 
 namespace vaz {
 
+// The base of every error the engine raises; what() is the message.
 class VAZ_API Exception : public std::exception {
  public:
   explicit Exception(std::string message) : FMessage(std::move(message)) {}
@@ -19,6 +20,7 @@ class VAZ_API Exception : public std::exception {
   std::string FMessage;
 };
 
+// The base of the archive engine's own errors (EVazCompressionError).
 class VAZ_API EVazError : public Exception {
  public:
   using Exception::Exception;
@@ -34,53 +36,63 @@ class VAZ_API EOSError : public Exception {
   int FErrorCode;
 };
 
+// A stream could not read, write, seek or flush; the message names the file.
 class VAZ_API EStreamError : public Exception {
  public:
   using Exception::Exception;
 };
 
+// A file could not be opened: its name and the system's reason.
 class VAZ_API EFOpenError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
+// A file could not be created: its name and the system's reason.
 class VAZ_API EFCreateError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
+// A failure of a stream the engine implements itself.
 class VAZ_API EVazStreamError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
 
+// An index outside a list (items, volumes, a registry list).
 class VAZ_API EListError : public Exception {
  public:
   using Exception::Exception;
 };
 
+// A class reference made from a descriptor of another kind.
 class VAZ_API EInvalidCast : public Exception {
  public:
   EInvalidCast() : Exception("Invalid class typecast") {}
   using Exception::Exception;
 };
 
+// A method called on a class that leaves it to the classes derived from it.
 class VAZ_API EAbstractError : public Exception {
  public:
   EAbstractError() : Exception("Abstract Error") {}
   using Exception::Exception;
 };
 
+// What the class does not do.
 class VAZ_API ENotImplemented : public Exception {
  public:
   using Exception::Exception;
 };
 
+// An argument the call refuses, such as a null stream.
 class VAZ_API EArgumentException : public Exception {
  public:
   using Exception::Exception;
 };
 
+// Memory ran out.
 class VAZ_API EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}

@@ -7,6 +7,7 @@
 
 namespace vaz {
 
+// A 16-byte identifier, as the option interfaces and the format classes carry.
 struct VAZ_API TGUID {
   uint32_t D1 = 0;
   uint16_t D2 = 0;

@@ -11,6 +11,8 @@ namespace vaz {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+// A stream of bytes with a position: what an archive reads items and volumes from and writes
+// them to. Failures raise EStreamError or a class derived from it.
 class VAZ_API TStream {
  public:
   virtual ~TStream() = default;
@@ -56,6 +58,7 @@ class VAZ_API TVazStream : public TStream {
   [[noreturn]] void RaiseStreamError(const std::string& message) override;
 };
 
+// A stream held in memory, growing as it is written.
 class VAZ_API TMemoryStream : public TStream {
  public:
   int32_t Read(void* buffer, int32_t count) override;
