@@ -55,7 +55,10 @@ void TVazDecodedItemStream::Start() {
 
 std::string TVazDecodedItemStream::SourceName() const {
   if (FOuter->VolumeCount() > 0 && !FOuter->Volumes(0).FileName().empty()) return FOuter->Volumes(0).FileName();
-  return FOuter->Items(FIndex).PackedName();
+  const TVazCompressionItem& item = FOuter->Items(FIndex);
+  // A nameless stream read from a pipe has neither.
+  const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
+  return name.empty() ? "the compressed stream" : name;
 }
 
 void TVazDecodedItemStream::Stop() noexcept {
