@@ -6,6 +6,7 @@
                                     (incompressible), MIB/2 MiB each
   make_corpus.py tiny ROOT COUNT    COUNT files of a few bytes each, 100 x 100 folders (for
                                     the 1,000,000-item scaling: the count, not the bytes)
+  make_corpus.py texts ROOT COUNT   COUNT files of 64 MiB rotated text, each rotated its own way
 """
 import os
 import random
@@ -55,12 +56,23 @@ def large_tree(root, mib, seed=2):
             out.write(rng.randbytes(1 << 20))
 
 
+def text_files(root, count, seed=3):
+    rng = random.Random(seed)
+    os.makedirs(root, exist_ok=True)
+    block = " ".join(rng.choices(make_vocabulary(rng), k=200000)).encode()[: 1 << 20]
+    for index in range(count):
+        with open(os.path.join(root, "text%02d.txt" % index), "wb") as out:
+            for shift in range(64):
+                turn = (shift * 7 + index * 131) % len(block)
+                out.write(block[turn:] + block[:turn])
+
+
 def main(argv):
-    trees = {"small": small_tree, "large": large_tree, "tiny": tiny_tree}
-    if len(argv) != 4 or argv[1] not in trees:
+    kinds = {"small": small_tree, "large": large_tree, "texts": text_files, "tiny": tiny_tree}
+    if len(argv) != 4 or argv[1] not in kinds:
         sys.exit(__doc__)
     kind, root, amount = argv[1], argv[2], int(argv[3])
-    trees[kind](root, amount)
+    kinds[kind](root, amount)
 
 
 if __name__ == "__main__":

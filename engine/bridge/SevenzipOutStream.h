@@ -22,6 +22,9 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
   // Without it the release does the same but cannot report a failure.
   void Finish();
 
+  // See TVazAdapterTarget::SetTracksCurrentItem.
+  void SetTracksCurrentItem(bool Value) { FTarget.SetTracksCurrentItem(Value); }
+
   HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
   HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
   HRESULT SetSize(UInt64 newSize) override;

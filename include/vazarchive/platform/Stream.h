@@ -124,6 +124,9 @@ class VAZ_API TFileStream : public TStream {
  protected:
   // Takes over handle, opened by the caller; a regular file is at its start.
   TFileStream(const std::string& fileName, int handle, bool regular);
+  // The descriptor for calls that do not move through the file (its mode, its times): the
+  // system's file position is left where it is, unlike Handle.
+  int Descriptor() const { return FHandle; }
 
  private:
   [[noreturn]] void RaiseTransferError(const char* action) const;
