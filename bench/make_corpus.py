@@ -4,6 +4,9 @@
   make_corpus.py small ROOT COUNT   COUNT text files of 50 to 600 words, 50 x 20 folders
   make_corpus.py large ROOT MIB     text.bin (rotated text, compresses well) and random.bin
                                     (incompressible), MIB/2 MiB each
+  make_corpus.py tiny ROOT COUNT    COUNT files of a few bytes each, 100 x 100 folders (for
+                                    the 1,000,000-item scaling: the count, not the bytes)
+  make_corpus.py texts ROOT COUNT   COUNT files of 64 MiB rotated text, each rotated its own way
 """
 import os
 import random
@@ -30,6 +33,15 @@ def small_tree(root, count, seed=1):
             out.write(text)
 
 
+def tiny_tree(root, count):
+    for index in range(count):
+        folder = os.path.join(root, "d%02d" % (index % 100), "s%02d" % ((index // 100) % 100))
+        if index < 10000:
+            os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "f%07d" % index), "w") as out:
+            out.write("%d\n" % index)
+
+
 def large_tree(root, mib, seed=2):
     rng = random.Random(seed)
     os.makedirs(root, exist_ok=True)
@@ -44,11 +56,23 @@ def large_tree(root, mib, seed=2):
             out.write(rng.randbytes(1 << 20))
 
 
+def text_files(root, count, seed=3):
+    rng = random.Random(seed)
+    os.makedirs(root, exist_ok=True)
+    block = " ".join(rng.choices(make_vocabulary(rng), k=200000)).encode()[: 1 << 20]
+    for index in range(count):
+        with open(os.path.join(root, "text%02d.txt" % index), "wb") as out:
+            for shift in range(64):
+                turn = (shift * 7 + index * 131) % len(block)
+                out.write(block[turn:] + block[:turn])
+
+
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("small", "large"):
+    kinds = {"small": small_tree, "large": large_tree, "texts": text_files, "tiny": tiny_tree}
+    if len(argv) != 4 or argv[1] not in kinds:
         sys.exit(__doc__)
     kind, root, amount = argv[1], argv[2], int(argv[3])
-    (small_tree if kind == "small" else large_tree)(root, amount)
+    kinds[kind](root, amount)
 
 
 if __name__ == "__main__":

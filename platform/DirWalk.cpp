@@ -30,6 +30,15 @@ void ListEntries(DIR* dir, const std::string& prefix,
     if (IsDotEntry(entry->d_name)) continue;
     TFindEntry found;
     found.Name = entry->d_name;
+    // The listing tells files and folders apart itself; only links, and entries of file
+    // systems that do not tell, are looked at. Adding a tree then costs one look per file,
+    // the item's own.
+    if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
+      found.Attributes = AttributesFromMode(entry->d_type == DT_DIR ? S_IFDIR | 0700 : S_IFREG | 0600);
+      found.KindOnly = true;
+      onEntry(found);
+      continue;
+    }
     const std::string path = prefix + found.Name;
     struct stat st {};
     const bool linkChecked = ::lstat(path.c_str(), &st) == 0;

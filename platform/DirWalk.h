@@ -8,8 +8,11 @@ namespace vaz {
 
 struct TFindEntry {
   std::string Name;
-  uint32_t Attributes = 0;  // as QueryFileAttributes gives them, links followed
+  uint32_t Attributes = 0;  // as QueryFileAttributes gives them, links followed (but see KindOnly)
   bool IsSymlink = false;
+  // The listing named a plain file or a folder, which was not looked at: Attributes give the
+  // kind (faDirectory, the file type in the mode) but not the permission bits or read-only flag.
+  bool KindOnly = false;
 };
 
 // Entries in the order the file system lists them, "." and ".." skipped. A dangling link is a

@@ -90,6 +90,7 @@ TFileStream::~TFileStream() {
 int TFileStream::Handle() const {
   if (FPosition >= 0) ::lseek(FHandle, FPosition, SEEK_SET);
   FPosition = -1;
+  FEndSeen = -1;
   return FHandle;
 }
 
@@ -140,6 +141,7 @@ void TFileStream::SetSize(int64_t newSize) {
   do {
     result = ::ftruncate(FHandle, newSize);
   } while (result != 0 && errno == EINTR);
+  FEndSeen = -1;
   if (result != 0) {
     const int code = errno;
     throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " +

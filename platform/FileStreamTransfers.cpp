@@ -14,15 +14,19 @@ namespace vaz {
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const bool kept = FPosition >= 0;
+  // A reader asks once more after a short read; the file's end was just seen there.
+  if (kept && FPosition == FEndSeen) return 0;
   const ssize_t n = kept ? ReadFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
                          : ReadFully(FHandle, buffer, static_cast<size_t>(count));
   if (n < 0) RaiseTransferError("read from");
   if (kept) FPosition += n;
+  if (kept && n < count) FEndSeen = FPosition;
   return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
+  FEndSeen = -1;
   const bool kept = FPosition >= 0;
   const ssize_t n = kept ? WriteFullyAt(FHandle, buffer, static_cast<size_t>(count), FPosition)
                          : WriteFully(FHandle, buffer, static_cast<size_t>(count));

@@ -107,7 +107,7 @@ int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, 
 }
 
 int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replace) {
-  const int fd = Handle();
+  const int fd = Descriptor();
   if (::fchmod(fd, Mode) != 0) return errno;
   if (Times && ::futimens(fd, Times) != 0) return errno;
   const int moved = MoveInPlace(FFolder->Handle(), FTemporaryName, FName, Replace);

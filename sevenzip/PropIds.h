@@ -26,6 +26,7 @@ inline constexpr PROPID kpidHostOS = 23;
 inline constexpr PROPID kpidFileSystem = 24;
 inline constexpr PROPID kpidUser = 25;
 inline constexpr PROPID kpidGroup = 26;
+inline constexpr PROPID kpidBlock = 27;
 inline constexpr PROPID kpidComment = 28;
 inline constexpr PROPID kpidTimeType = 40;
 inline constexpr PROPID kpidPosixAttrib = 53;

@@ -56,6 +56,10 @@ int RunExtraction(TSession& session, TMode mode) {
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
       session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });
+  // Items decode on several handlers at once unless -mmt=1 asks for the archive's order; e
+  // (names from several folders meet in one) and -so (one stream for all) need that order.
+  if (mode == TMode::ExtractFlat || cl.ToStdout) archive->SetExtractionWorkers(1);
+  else if (cl.Threads) archive->SetExtractionWorkers(*cl.Threads);
 
   const int32_t count = archive->ItemCount();
   int32_t taken = 0;
@@ -107,6 +111,8 @@ int RunExtraction(TSession& session, TMode mode) {
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
       if (cl.ToStdout && archive->Items(index).Directory()) return false;
+      if (stream) return true;  // t: the item's sink, given before the extraction
+      // Items an archive read in one pass makes known only as it reaches them.
       int64_t& count = counted[static_cast<size_t>(index)];
       stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
       ownsStream = true;
@@ -151,6 +157,15 @@ int RunExtraction(TSession& session, TMode mode) {
       }
     }
   };
+  // t writes nothing: each item has its sink before the extraction starts, so that no target
+  // is worked out and checked for it.
+  if (mode == TMode::Test && !cl.ToStdout)
+    for (int32_t i = 0; i < count; ++i) {
+      TVazCompressionItem& item = archive->Items(i);
+      if (!item.Selected()) continue;
+      item.SetStream(new TCountingSink(counted[static_cast<size_t>(i)]));
+      item.SetOwnsStream(true);
+    }
   try {
     if (taken == count)
       archive->ExtractAll(destination, writes);
@@ -188,9 +203,12 @@ int RunExtraction(TSession& session, TMode mode) {
                                              : "(item " + std::to_string(i) + ")";
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
-    if (item.ExtractionRefusal() != erNone) {
-      session.Warn(shown + ": refused, " +
-                   ExtractionRefusalText(item.ExtractionRefusal(), destination, item.ExtractionError()));
+    // t works out no targets; a name that extraction would refuse is still reported so.
+    const TVazExtractionRefusal refusal = mode == TMode::Test && !cl.ToStdout
+                                              ? (name.empty() ? erNone : ExtractionNameRefusal(name, item.Directory()))
+                                              : item.ExtractionRefusal();
+    if (refusal != erNone) {
+      session.Warn(shown + ": refused, " + ExtractionRefusalText(refusal, destination, item.ExtractionError()));
     } else if (result == osWriteError) {
       session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {

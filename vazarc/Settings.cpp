@@ -67,6 +67,20 @@ const TSettingSwitch kSettingSwitches[] = {
     {"-ms", [](const TCommandLine& c) { return c.Solid.has_value(); }, Offers<IVazArchiveSolid>},
 };
 
+// The 7z command's level when none is given; the engine's classes start from their own.
+constexpr uint32_t kDefaultLevel = 5;
+
+bool Writes(TVazCompressionArchive& archive) { return archive.ClassInfo().Kind != akDecompress; }
+
+// What the 7z command writes when no switch says otherwise: a compressed 7z header, and of the
+// file times only the last write time. The engine's 7z classes keep all three and an open header.
+void ApplyCommandDefaults(TVazCompressionArchive& archive) {
+  if (!Writes(archive)) return;
+  if (auto* option = Supports<IVazArchiveCompressHeader>(archive)) option->SetCompressHeader(true);
+  if (auto* option = Supports<IVazArchiveSaveCreationDateTime>(archive)) option->SetSaveCreationDateTime(false);
+  if (auto* option = Supports<IVazArchiveSaveLastAccessDateTime>(archive)) option->SetSaveLastAccessDateTime(false);
+}
+
 std::string KindText(TVazCompressionArchive& archive) {
   switch (archive.ClassInfo().Kind) {
     case akUpdate: return " when updating";
@@ -93,6 +107,7 @@ void ApplySettings(TVazCompressionArchive& archive, const TCommandLine& cl, bool
     throw ECommandLineError(std::string(cl.EncryptionMethod ? "-mem" : "-mhe") +
                             " needs a password (-p or --password-file)");
 
+  ApplyCommandDefaults(archive);
   if (cl.Method) {
     auto* option = Supports<IVazArchiveCompressionMethod>(archive);
     TVazCompressionMethod method = Lookup(kMethods, *cl.Method, "-mm").Method;
@@ -115,7 +130,13 @@ void ApplySettings(TVazCompressionArchive& archive, const TCommandLine& cl, bool
                               std::to_string(option->GetCompressionLevelMin()) + " to " +
                               std::to_string(option->GetCompressionLevelMax()));
     option->SetCompressionLevel(*cl.Level);
+  } else if (auto* option = Supports<IVazArchiveCompressionLevel>(archive); option && Writes(archive)) {
+    option->SetCompressionLevel(kDefaultLevel);
   }
+  // There is no switch for it: the library sizes the dictionary for the level, as it does for
+  // the 7z command, rather than the engine's own table, which differs from it above level 5.
+  if (auto* option = Supports<IVazArchiveDictionarySize>(archive); option && Writes(archive))
+    option->SetDictionarySize(0);
   if (cl.Threads) Supports<IVazArchiveNumberOfThreads>(archive)->SetNumberOfThreads(*cl.Threads);
   if (cl.EncryptionMethod) {
     auto* option = Supports<IVazArchiveEncryptionMethod>(archive);

@@ -25,7 +25,7 @@ TVazAdapterTarget::~TVazAdapterTarget() {
 
 TStream& TVazAdapterTarget::Attach() {
   if (FArchive) {
-    FArchive->SetCurrentItemIndex(FItemIndex);
+    if (FTracksCurrentItem) FArchive->SetCurrentItemIndex(FItemIndex);
     if (!FStream) FStream = FArchive->Items(FItemIndex).Stream();
   }
   if (!FStream) throw EVazCompressionError("Sevenzip: Stream object is not assigned");

@@ -25,12 +25,16 @@ class TVazAdapterTarget {
   // "Sevenzip: Stream object is not assigned" when there is none.
   TStream& Attach();
   TStream* Stream() const { return FStream; }
+  // Off: the current item is left to the one who calls the events (extraction on several
+  // threads, where each event sets it for the item it concerns).
+  void SetTracksCurrentItem(bool Value) { FTracksCurrentItem = Value; }
 
  private:
   TVazCompressionArchive* FArchive = nullptr;
   int32_t FItemIndex = -1;
   TStream* FStream = nullptr;
   bool FOwnsStream = false;
+  bool FTracksCurrentItem = true;
 };
 
 // Seeks Stream as the library asks (origin 0, 1, 2; EArgumentException for another) and stores

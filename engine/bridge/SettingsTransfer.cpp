@@ -71,7 +71,7 @@ std::vector<TVazHandlerSetting> CollectCompressionSettings(TVazCompressionArchiv
       encryption && encryption->GetEncryptionMethod() != emNone)
     list.Text(L"EM", kEncryptionMethodNames[encryption->GetEncryptionMethod()]);
   if (auto* dictionary = Supports<IVazArchiveDictionarySize>(Archive);
-      dictionary && (method ? MethodHasDictionary(method->GetCompressionMethod()) : DefaultMethodHasDictionary(Archive)))
+      dictionary && dictionary->GetDictionarySize() > 0 && (method ? MethodHasDictionary(method->GetCompressionMethod()) : DefaultMethodHasDictionary(Archive)))
     list.Text(L"D", std::to_string(dictionary->GetDictionarySize()) + "B");
   if (auto* passes = Supports<IVazArchiveNumberOfPasses>(Archive); passes && MethodTakesPasses(method))
     list.Number(L"PASS", passes->GetNumberOfPasses());

@@ -39,13 +39,18 @@ void TVazSevenzipCompressArchive::Compress() {
     // A stream that goes one way (standard output) is offered without seeking: the formats
     // that write in one pass take it, the others refuse.
     TComPtr<ISequentialOutStream> output;
-    if (TStream* oneWay = SequentialVolumeStream(*this))
+    TComPtr<TVazSevenzipOutStream> gathering;
+    if (TStream* oneWay = SequentialVolumeStream(*this)) {
       output = TComPtr<ISequentialOutStream>(new TVazSevenzipSequentialOutStream(oneWay));
-    else
-      output = TComPtr<ISequentialOutStream>(
+    } else {
+      gathering = TComPtr<TVazSevenzipOutStream>(
           new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+      output = TComPtr<ISequentialOutStream>(static_cast<IOutStream*>(gathering.Get()));
+    }
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
     CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    if (gathering) gathering->Finish();
+    gathering.Reset();
     output.Reset();
     CommitVolumeFiles();
   } catch (...) {

@@ -12,8 +12,8 @@
 namespace vaz {
 
 TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive,
-                                                         std::vector<int32_t> AItemOfEntry)
-    : FArchive(AArchive), FItemOfEntry(std::move(AItemOfEntry)) {}
+                                                         std::vector<int32_t> AItemOfEntry, TVazExtractionSlot ASlot)
+    : FArchive(AArchive), FItemOfEntry(std::move(AItemOfEntry)), FSlot(ASlot) {}
 
 int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
   // Such a handler names its entries in order, one GetStream each.
@@ -26,15 +26,24 @@ int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
 }
 
 HRESULT TVazSevenzipExtractCallback::SetTotal(UInt64 total) {
-  return Guarded([&] { ReportTotal(*FArchive, total); });
+  return Guarded([&] {
+    if (FSlot.Gate) FSlot.Gate->Total(FSlot.Slot, total, FSlot.RunEstimate);
+    else ReportTotal(*FArchive, total);
+  });
 }
 
 HRESULT TVazSevenzipExtractCallback::SetCompleted(const UInt64* completeValue) {
-  return Guarded([&] { ReportCompleted(*FArchive, completeValue); });
+  return Guarded([&] {
+    if (FSlot.Gate) FSlot.Gate->Completed(FSlot.Slot, completeValue, FLastStream.load());
+    else ReportCompleted(*FArchive, completeValue);
+  });
 }
 
 HRESULT TVazSevenzipExtractCallback::SetRatioInfo(const UInt64* inSize, const UInt64* outSize) {
-  return Guarded([&] { ReportRatio(*FArchive, inSize, outSize); });
+  return Guarded([&] {
+    if (FSlot.Gate) FSlot.Gate->Ratio(FSlot.Slot, inSize, outSize, FLastStream.load());
+    else ReportRatio(*FArchive, inSize, outSize);
+  });
 }
 
 HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
@@ -58,7 +67,8 @@ HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
     // A directory has no data: it exists once its target is prepared, and a stream would make
     // a plain file of that name when none was created.
     if (!outStream || item->Directory()) return S_OK;
-    TComPtr<ISequentialOutStream> stream(new TVazSevenzipOutStream(FArchive, itemIndex));
+    TComPtr<TVazSevenzipOutStream> stream(new TVazSevenzipOutStream(FArchive, itemIndex));
+    stream->SetTracksCurrentItem(!FSlot.Gate);
     FUnfinished.store(itemIndex);
     FLastAnswer.store(laStream);
     *outStream = stream.Detach();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "ExtractionGate.h"
 #include "SafecallObject.h"
 
 namespace vaz {
@@ -21,7 +22,10 @@ class TVazSevenzipExtractCallback final
   // AItemOfEntry: for each entry number of the handler, the index of the archive's item that
   // stands for it, or -1. The library speaks in entry numbers; after items were dropped from an
   // update archive's list they differ from the list indices.
-  TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive, std::vector<int32_t> AItemOfEntry);
+  // ASlot: one run of an extraction on several threads; progress and ratio go to its gate,
+  // which calls the events, and a stop of the gate ends the run.
+  TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive, std::vector<int32_t> AItemOfEntry,
+                              TVazExtractionSlot ASlot = {});
 
   HRESULT SetTotal(UInt64 total) override;
   HRESULT SetCompleted(const UInt64* completeValue) override;
@@ -58,6 +62,7 @@ class TVazSevenzipExtractCallback final
   TVazCompressionArchive* FArchive;
   std::vector<int32_t> FItemOfEntry;
   std::function<int32_t(UInt32 Entry)> FOnNewEntry;
+  const TVazExtractionSlot FSlot;
   // The item of the last GetStream, -1 for none.
   std::atomic<int32_t> FLastStream{-1};
   std::atomic<TLastAnswer> FLastAnswer{laNoStream};

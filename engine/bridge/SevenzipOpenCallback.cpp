@@ -21,22 +21,28 @@ bool IsSiblingName(const std::string& Name) {
 
 TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
 
+TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, std::string AFirstVolume)
+    : FArchive(AArchive), FQuiet(true), FFirstVolume(std::move(AFirstVolume)) {}
+
 HRESULT TVazSevenzipOpenCallback::SetTotal(const UInt64* files, const UInt64*) {
   return Guarded([&] {
-    if (files) FArchive->SetProgressMax(static_cast<int64_t>(*files));
+    if (files && !FQuiet) FArchive->SetProgressMax(static_cast<int64_t>(*files));
     if (FArchive->CancelCurrentOperation()) RaiseUserAbort();
   });
 }
 
 HRESULT TVazSevenzipOpenCallback::SetCompleted(const UInt64* files, const UInt64*) {
   // Opening progress counts files; the byte counts are not used.
-  return Guarded([&] { ReportCompleted(*FArchive, files); });
+  return Guarded([&] {
+    if (!FQuiet) ReportCompleted(*FArchive, files);
+    else if (FArchive->CancelCurrentOperation()) RaiseUserAbort();
+  });
 }
 
 HRESULT TVazSevenzipOpenCallback::CryptoGetTextPassword(BSTR* password) {
   return Guarded([&] {
     if (password) *password = nullptr;
-    if (!FArchive->QueryOpenPassword()) RaiseUserAbort();
+    if (!FQuiet && !FArchive->QueryOpenPassword()) RaiseUserAbort();
     if (password) *password = AllocSecretBStr(FArchive->Password());
   });
 }
@@ -66,6 +72,7 @@ HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* name, IInStream** inS
 }
 
 std::string TVazSevenzipOpenCallback::FirstVolumeFileName() const {
+  if (FQuiet) return FFirstVolume;
   return FArchive->VolumeCount() > 0 ? FArchive->Volumes(0).FileName() : std::string();
 }
 

@@ -14,6 +14,11 @@ class TVazSevenzipOpenCallback final
     : public TVazComObject<IArchiveOpenCallback, ICryptoGetTextPassword, IArchiveOpenVolumeCallback> {
  public:
   explicit TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive);
+  // For one more handler of an archive already open on another, beside the first one's work:
+  // no event is raised (no progress, the password is the one already given), a cancellation
+  // of the archive stops it, and the archive's volume list, which the first handler may be
+  // extending meanwhile, is not read: AFirstVolume is the first volume's file name.
+  TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, std::string AFirstVolume);
 
   HRESULT SetTotal(const UInt64* files, const UInt64* bytes) override;
   HRESULT SetCompleted(const UInt64* files, const UInt64* bytes) override;
@@ -36,6 +41,8 @@ class TVazSevenzipOpenCallback final
   std::string FirstVolumeFileName() const;
 
   TVazCompressionArchive* FArchive;
+  bool FQuiet = false;
+  std::string FFirstVolume;
 };
 
 }  // namespace vaz

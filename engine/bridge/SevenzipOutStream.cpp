@@ -8,26 +8,57 @@ namespace vaz {
 TVazSevenzipOutStream::TVazSevenzipOutStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
     : FTarget(AArchive, AItemIndex) {}
 
+namespace {
+
+// At least the 128 KiB a file system reads ahead and writes back at once.
+constexpr size_t kGatherSize = 256 * 1024;
+
+}  // namespace
+
 TVazSevenzipOutStream::TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease)
-    : FTarget(AStream, AOwnsStream), FTruncateOnRelease(ATruncateOnRelease) {}
+    : FTarget(AStream, AOwnsStream), FTruncateOnRelease(ATruncateOnRelease) {
+  if (FTruncateOnRelease) FGathered.reserve(kGatherSize);
+}
 
 TVazSevenzipOutStream::~TVazSevenzipOutStream() {
-  if (FTruncateOnRelease && FTarget.Stream()) {
-    try {
-      FTarget.Stream()->SetSize(FMaximumPosition);
-    } catch (...) {
-      // Released by the library: there is no caller left to tell.
-    }
+  if (FFinished || !FTarget.Stream()) return;
+  try {
+    Finish();
+  } catch (...) {
+    // Released by the library after a failure: the writing has failed already.
   }
+}
+
+void TVazSevenzipOutStream::Finish() {
+  if (!FTruncateOnRelease || !FTarget.Stream()) return;
+  WriteGathered();
+  FTarget.Stream()->SetSize(FMaximumPosition);
+  FFinished = true;
 }
 
 void TVazSevenzipOutStream::NoteEnd(int64_t End) {
   if (FTruncateOnRelease) FMaximumPosition = std::max(FMaximumPosition, End);
 }
 
+void TVazSevenzipOutStream::WriteGathered() {
+  if (FGathered.empty()) return;
+  TStream& stream = FTarget.Attach();
+  stream.WriteBuffer(FGathered.data(), static_cast<int64_t>(FGathered.size()));
+  FGathered.clear();
+  NoteEnd(stream.Position());
+}
+
 HRESULT TVazSevenzipOutStream::Write(const void* data, UInt32 size, UInt32* processedSize) {
   return Guarded([&] {
     if (processedSize) *processedSize = 0;
+    if (FTruncateOnRelease && size < kGatherSize) {
+      if (FGathered.size() + size > kGatherSize) WriteGathered();
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      FGathered.insert(FGathered.end(), bytes, bytes + size);
+      if (processedSize) *processedSize = size;
+      return;
+    }
+    WriteGathered();
     TStream& stream = FTarget.Attach();
     // A short write is allowed; the library writes the rest in a further call.
     const auto count = static_cast<int32_t>(std::min<UInt32>(size, INT32_MAX));
@@ -46,11 +77,15 @@ HRESULT TVazSevenzipSequentialOutStream::Write(const void* data, UInt32 size, UI
 }
 
 HRESULT TVazSevenzipOutStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
-  return Guarded([&] { SeekForLibrary(FTarget.Attach(), offset, origin, newPosition); });
+  return Guarded([&] {
+    WriteGathered();
+    SeekForLibrary(FTarget.Attach(), offset, origin, newPosition);
+  });
 }
 
 HRESULT TVazSevenzipOutStream::SetSize(UInt64 newSize) {
   return Guarded([&] {
+    WriteGathered();
     TStream& stream = FTarget.Attach();
     stream.SetSize(static_cast<int64_t>(newSize));
     NoteEnd(static_cast<int64_t>(newSize));

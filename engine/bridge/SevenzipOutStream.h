@@ -2,6 +2,7 @@
 // The library writes through this adapter straight into a stream, or into an archive item's
 // stream (extraction). Reference-counted; it lives while the library or the engine holds it.
 #include <cstdint>
+#include <vector>
 
 #include "AdapterTarget.h"
 #include "SafecallObject.h"
@@ -12,8 +13,17 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
  public:
   TVazSevenzipOutStream(TVazCompressionArchive* AArchive, int32_t AItemIndex);
   // ATruncateOnRelease: at the end the stream is cut to the highest position written, so that
-  // nothing of an older, longer content survives behind the new one.
+  // nothing of an older, longer content survives behind the new one. Such an archive stream
+  // gathers the library's small writes (a tar header, a file's few bytes, its padding) into
+  // large ones; Finish must then end a successful writing.
   TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease);
+
+  // Writes what is gathered and cuts the stream to its end; raises what the stream raises.
+  // Without it the release does the same but cannot report a failure.
+  void Finish();
+
+  // See TVazAdapterTarget::SetTracksCurrentItem.
+  void SetTracksCurrentItem(bool Value) { FTarget.SetTracksCurrentItem(Value); }
 
   HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
   HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
@@ -24,10 +34,13 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
 
  private:
   void NoteEnd(int64_t End);
+  void WriteGathered();
 
   TVazAdapterTarget FTarget;
   bool FTruncateOnRelease = false;
+  bool FFinished = false;
   int64_t FMaximumPosition = 0;
+  std::vector<unsigned char> FGathered;  // reserved once; written when full, on a seek and at the end
 };
 
 // For a stream that goes one way (standard output): the library is offered no seeking, so a

@@ -5,6 +5,7 @@
 
 #include "ArchiveDamage.h"
 #include "ItemLoader.h"
+#include "ParallelExtraction.h"
 #include "ResultCheck.h"
 #include "SettingsTransfer.h"
 #include "SevenzipExtractCallback.h"
@@ -124,15 +125,25 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   }
   std::sort(entries.begin(), entries.end());
 
-  TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
-  if (learning) callback->SetOnNewEntry(LearnEntry);
-  // Every entry, as the handler reaches them, when it does not know them beforehand.
-  const HRESULT result = learning ? Handler->Extract(nullptr, kUnknownItemCount, 0, callback.Get())
-                                  : Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
-  if (Failed(result)) callback->RemoveUnfinishedItem();
+  TVazArchiveDamage elsewhere;
+  // Read in one pass, the archive has one handler and one order.
+  std::optional<HRESULT> parallel =
+      learning ? std::nullopt : ExtractInParallel(Archive, Handler, entries, itemOfEntry, elsewhere);
+  HRESULT result = S_OK;
+  if (parallel) {
+    result = *parallel;
+  } else {
+    TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
+    if (learning) callback->SetOnNewEntry(LearnEntry);
+    // Every entry, as the handler reaches them, when it does not know them beforehand.
+    result = learning ? Handler->Extract(nullptr, kUnknownItemCount, 0, callback.Get())
+                      : Handler->Extract(entries.data(), static_cast<UInt32>(entries.size()), 0, callback.Get());
+    if (Failed(result)) callback->RemoveUnfinishedItem();
+  }
   // Reading everything can show what opening could not: a cut at the end, a broken block.
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
+  Archive.AddArchiveDamage(elsewhere.Errors, elsewhere.Warnings);
   RaiseKeptStreamFailure(Volume, result);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();

@@ -87,18 +87,18 @@ void TVazSevenzipUpdateArchive::Compress() {
   FCompressing = true;
   TComPtr<IArchiveUpdateCallback> callback;
   try {
-    TComPtr<IOutStream> output;
+    TComPtr<TVazSevenzipOutStream> output;
     bool writing = false;
     try {
       // The handler and its settings before the temporary volume: a format the library cannot
       // write, or a setting it refuses, leaves no file behind.
       const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
       TransferCompressionSettings(*this, handler.Get());
-      output = TComPtr<IOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
+      output = TComPtr<TVazSevenzipOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
       callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
       FReplaceVolumes = true;
       writing = true;
-      const HRESULT updated = handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get());
+      const HRESULT updated = handler->UpdateItems(static_cast<IOutStream*>(output.Get()), static_cast<UInt32>(ItemCount()), callback.Get());
       // The library answers "not implemented" when the archive it read had errors; said so, the
       // user learns what is wrong with the archive rather than with the program.
       if (updated == E_NOTIMPL && OpenedWithErrors()) {
@@ -109,6 +109,7 @@ void TVazSevenzipUpdateArchive::Compress() {
       // The old archive read through a stream of the engine (a decoded nested one) that failed.
       RaiseKeptStreamFailure(Handler().Volume.Get(), updated);
       CheckSevenzipCall(updated);
+      output->Finish();
     } catch (...) {
       // Nothing is replaced and no temporary volume survives: the old archive stays as it was.
       // Before the library was called no temporary volume was made, and none is touched.

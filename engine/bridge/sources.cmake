@@ -2,10 +2,12 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/AdapterTarget.cpp
   bridge/ArchiveDamage.cpp
   bridge/CallbackItem.cpp
+  bridge/ExtractionGate.cpp
   bridge/FormatSignature.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
   bridge/LibraryInfo.cpp
+  bridge/ParallelExtraction.cpp
   bridge/LibraryHandlers.cpp
   bridge/ProgressReport.cpp
   bridge/ResultCheck.cpp

@@ -91,8 +91,12 @@ void TVazCompressArchive::WriteVolume(const std::function<void(TStream& Volume)>
 void TVazCompressArchive::CommitVolumeFiles() {
   std::vector<TVolumeReplacement> moves;
   try {
-    for (const auto& volume : FVolumes)
-      if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream->Flush();
+    // Only a file being replaced needs the new one on the disk before the move. A new archive
+    // cut short by a crash is lost either way, as anything written just before it would be;
+    // written beside and moved in, it is never seen half done.
+    if (ReplacesOldVolumes())
+      for (const auto& volume : FVolumes)
+        if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream->Flush();
   } catch (...) {
     DiscardVolumeFiles();
     throw;
@@ -111,6 +115,12 @@ void TVazCompressArchive::CommitVolumeFiles() {
   }
   for (const TVolumeReplacement& move : moves) move.Volume->FTmpFileName.clear();
   FVolumeIndex = -1;
+}
+
+bool TVazCompressArchive::ReplacesOldVolumes() const {
+  for (const auto& volume : FVolumes)
+    if (!volume->FFileName.empty() && OldVolumeThere(volume->FFileName)) return true;
+  return false;
 }
 
 void TVazCompressArchive::DiscardVolumeFiles() {
@@ -185,8 +195,11 @@ std::string TVazCompressArchive::ReplaceVolumeFiles(std::vector<TVolumeReplaceme
     if (!step(TVazVolumeFileStep::vsRemoveSurplus, move.Dest, std::string())) return fail();
     move.Changed = true;
   }
+  // The folders' entries need to last only where an old volume made way: a crash in between
+  // could otherwise leave neither the old archive nor the new one.
   std::set<std::string> folders;
-  for (const TVolumeReplacement& move : Moves) folders.insert(ExtractFileDir(move.Dest));
+  for (const TVolumeReplacement& move : Moves)
+    if (!move.Kept.empty()) folders.insert(ExtractFileDir(move.Dest));
   for (const std::string& folder : folders)
     if (!step(TVazVolumeFileStep::vsFlushDirectory, folder, std::string())) return fail();
   // Done: the old volumes' second names go. One that stays is a spare copy of the old volume,

@@ -4,6 +4,8 @@
 #include "FileModes.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include <vazarchive/model/Errors.h>
 #include "ItemPathOps.h"
@@ -25,8 +27,19 @@ const TVazArchiveClassInfo& TVazCompressionArchive::StaticClassInfo() {
   return info;
 }
 
-TVazCompressionArchive::TVazCompressionArchive() = default;
+struct TVazCompressionArchive::TSharedItemTexts {
+  std::mutex Lock;
+  std::unordered_set<std::string> Texts;  // nodes stay where they are while the set grows
+};
+
+TVazCompressionArchive::TVazCompressionArchive() : FSharedItemTexts(std::make_unique<TSharedItemTexts>()) {}
+
 TVazCompressionArchive::~TVazCompressionArchive() = default;
+
+const std::string* TVazCompressionArchive::ShareItemText(const std::string& Text) {
+  std::lock_guard<std::mutex> hold(FSharedItemTexts->Lock);
+  return &*FSharedItemTexts->Texts.insert(Text).first;
+}
 
 void TVazCompressionArchive::ConstructOnStream(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume) {
   FVolumeMaxSize = AVolumeMaxSize;

@@ -2,6 +2,7 @@
 
 #include "FileModes.h"
 
+#include <cstring>
 #include <utility>
 
 #include <vazarchive/model/CompressArchive.h>
@@ -31,6 +32,46 @@ void TVazCompressionItem::MarkProperty(TVazCompressionItemProperty Property) {
 void TVazCompressionItem::UnmarkProperty(TVazCompressionItemProperty Property) {
   FModifiedProperties.Exclude(Property);
   FValidProperties.Exclude(Property);
+}
+
+std::string_view TVazItemText::View() const {
+  if (!FBlock) return {};
+  uint32_t size;
+  std::memcpy(&size, FBlock.get(), sizeof size);
+  return {FBlock.get() + sizeof size, size};
+}
+
+void TVazItemText::Assign(std::string_view Value) {
+  if (Value.empty()) {
+    FBlock.reset();
+    return;
+  }
+  const auto size = static_cast<uint32_t>(Value.size());
+  std::unique_ptr<char[]> block(new char[sizeof size + Value.size()]);
+  std::memcpy(block.get(), &size, sizeof size);
+  std::memcpy(block.get() + sizeof size, Value.data(), Value.size());
+  FBlock = std::move(block);
+}
+
+const std::string& TVazCompressionItem::SharedText(const std::string* Field) {
+  static const std::string empty;
+  return Field ? *Field : empty;
+}
+
+void TVazCompressionItem::SetSharedText(TVazCompressionItemProperty Property, const std::string*& Field, TRareText Own,
+                                        std::string Value) {
+  CheckWriteAccess(Property);
+  if (Value.empty()) {
+    Field = nullptr;
+  } else if (FArchive) {
+    Field = FArchive->ShareItemText(Value);
+  } else {
+    if (!FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
+    std::string& own = (*FRareTexts).*Own;
+    own = std::move(Value);
+    Field = &own;
+  }
+  MarkProperty(Property);
 }
 
 const std::string& TVazCompressionItem::RareText(TRareText Text) const {
@@ -116,10 +157,14 @@ bool TVazCompressionItem::Encrypted() const { return GetGuarded(ipEncrypted, FEn
 void TVazCompressionItem::SetEncrypted(bool Value) { SetGuarded(ipEncrypted, FEncrypted, Value); }
 int64_t TVazCompressionItem::FileSize() const { return GetGuarded(ipFileSize, FFileSize); }
 void TVazCompressionItem::SetFileSize(int64_t Value) { SetGuarded(ipFileSize, FFileSize, Value); }
-std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, FGroup); }
-void TVazCompressionItem::SetGroup(std::string Value) { SetGuarded(ipGroup, FGroup, std::move(Value)); }
-std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, FHostOS); }
-void TVazCompressionItem::SetHostOS(std::string Value) { SetGuarded(ipHostOS, FHostOS, std::move(Value)); }
+std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, SharedText(FGroup)); }
+void TVazCompressionItem::SetGroup(std::string Value) {
+  SetSharedText(ipGroup, FGroup, &TRareTexts::OwnGroup, std::move(Value));
+}
+std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, SharedText(FHostOS)); }
+void TVazCompressionItem::SetHostOS(std::string Value) {
+  SetSharedText(ipHostOS, FHostOS, &TRareTexts::OwnHostOS, std::move(Value));
+}
 std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, RareText(&TRareTexts::HostFS)); }
 void TVazCompressionItem::SetHostFS(std::string Value) { SetRareText(ipHostFS, &TRareTexts::HostFS, std::move(Value)); }
 TFileTime TVazCompressionItem::LastAccessTime() const { return GetGuarded(ipLastAccessTime, FLastAccessTime); }
@@ -136,15 +181,22 @@ void TVazCompressionItem::SetHardLink(std::string Value) {
 }
 std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, RareText(&TRareTexts::Link)); }
 void TVazCompressionItem::SetLink(std::string Value) { SetRareText(ipLink, &TRareTexts::Link, std::move(Value)); }
-std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, FMethod); }
-void TVazCompressionItem::SetMethod(std::string Value) { SetGuarded(ipMethod, FMethod, std::move(Value)); }
-std::string TVazCompressionItem::PackedName() const { return GetGuarded(ipPackedName, FPackedName); }
+std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, SharedText(FMethod)); }
+void TVazCompressionItem::SetMethod(std::string Value) {
+  SetSharedText(ipMethod, FMethod, &TRareTexts::OwnMethod, std::move(Value));
+}
+std::string TVazCompressionItem::PackedName() const {
+  CheckReadAccess(ipPackedName);
+  return std::string(FPackedName.View());
+}
 int64_t TVazCompressionItem::PackedSize() const { return GetGuarded(ipPackedSize, FPackedSize); }
 void TVazCompressionItem::SetPackedSize(int64_t Value) { SetGuarded(ipPackedSize, FPackedSize, Value); }
 uint32_t TVazCompressionItem::PosixAttrib() const { return GetGuarded(ipPosixAttrib, FPosixAttrib); }
 void TVazCompressionItem::SetPosixAttrib(uint32_t Value) { SetGuarded(ipPosixAttrib, FPosixAttrib, Value); }
-std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, FUser); }
-void TVazCompressionItem::SetUser(std::string Value) { SetGuarded(ipUser, FUser, std::move(Value)); }
+std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, SharedText(FUser)); }
+void TVazCompressionItem::SetUser(std::string Value) {
+  SetSharedText(ipUser, FUser, &TRareTexts::OwnUser, std::move(Value));
+}
 std::string TVazCompressionItem::FileName() const { return GetGuarded(ipFileName, FFileName); }
 
 bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }
@@ -159,7 +211,7 @@ TVazCompressionItemKind TVazCompressionItem::Kind() const { return Directory() ?
 
 std::string TVazCompressionItem::PackedExtension() const {
   CheckReadAccess(ipPackedExtension);
-  return FPackedName.empty() ? RareText(&TRareTexts::PackedExtension) : ExtractPackedExt(FPackedName);
+  return FPackedName.Empty() ? RareText(&TRareTexts::PackedExtension) : ExtractPackedExt(FPackedName.View());
 }
 
 void TVazCompressionItem::SetPackedExtension(std::string Value) {
@@ -168,12 +220,12 @@ void TVazCompressionItem::SetPackedExtension(std::string Value) {
 }
 
 void TVazCompressionItem::SetPackedName(std::string Value) {
-  if (Value == FPackedName) return;
+  if (Value == FPackedName.View()) return;
   CheckWriteAccess(ipPackedName);
   TVazCompressArchive* compressArchive = FArchive ? FArchive->AsCompressArchive() : nullptr;
   if (TVazPackedNameIndex* index = compressArchive ? compressArchive->PackedNames() : nullptr) {
     // Only an entry of this item moves with it; another item's entry of the same name stays.
-    const auto oldEntry = index->find(FPackedName);
+    const auto oldEntry = index->find(std::string(FPackedName.View()));
     if (oldEntry != index->end() && oldEntry->second == this) {
       const auto clash = index->find(Value);
       // The item keeps its old name, and its entry, when the new one is taken.
@@ -182,7 +234,7 @@ void TVazCompressionItem::SetPackedName(std::string Value) {
       index->emplace(Value, this);
     }
   }
-  FPackedName = std::move(Value);
+  FPackedName.Assign(Value);
   MarkProperty(ipPackedName);
 }
 

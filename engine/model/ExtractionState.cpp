@@ -221,7 +221,7 @@ bool IsPlainName(const std::string& Name) {
 
 bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t Index, std::string& FileName,
                                         TStream*& Stream, bool& OwnsStream) {
-  if (FExtractingAllIndex != -1) FExtractingAllIndex = Index;
+  if (FExtractingAllIndex.load() != -1) FExtractingAllIndex.store(Index);
   TVazCompressionItem& item = Archive.Items(Index);
   item.DropExtractedFile();
   item.FEngineTarget.clear();
@@ -271,7 +271,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   if (!FArchiveFilesKnown) BeginExtraction(Archive);
   // Opened for the first item that needs it: an extraction of nothing makes no destination.
   // One that cannot be opened fails every item with the reason.
-  if (!FFolders->Active() && Relative) (void)FFolders->Begin(FDestinationDir, FAutoCreateSubDir);
+  if (Relative) (void)FFolders->BeginOnce(FDestinationDir, FAutoCreateSubDir);
   auto refuse = [&](TVazExtractionRefusal Why, int Error, bool Failed) {
     Item.FExtractionRefusal = Why;
     Item.FExtractionError = Error;

@@ -112,6 +112,8 @@ void TVazOutOfPlaceUpdateArchive::DiscardTmpVolumes() {
 }
 
 void TVazOutOfPlaceUpdateArchive::FlushTmpVolumes() {
+  // A new archive replaces nothing that could be lost (see CommitVolumeFiles).
+  if (!ReplacesOldVolumes()) return;
   for (const auto& volume : FVolumes) {
     if (!volume->FTmpStream) continue;
     // The old archive may go only once the new one is on the disk, whatever happens then.

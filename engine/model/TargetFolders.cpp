@@ -41,7 +41,17 @@ size_t Depth(const std::string& Resolved) { return std::count(Resolved.begin(), 
 }  // namespace
 
 int TVazTargetFolders::Begin(const std::string& Destination, bool Create) {
-  End();
+  std::lock_guard<std::mutex> lock(FLock);
+  return BeginLocked(Destination, Create);
+}
+
+int TVazTargetFolders::BeginOnce(const std::string& Destination, bool Create) {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FRoot ? 0 : BeginLocked(Destination, Create);
+}
+
+int TVazTargetFolders::BeginLocked(const std::string& Destination, bool Create) {
+  EndLocked();
   const std::string folder = ExcludeTrailingPathDelimiter(ExpandFileName(Destination.empty() ? "." : Destination));
   if (Create && !DirectoryExists(folder) && !ForceDirectories(folder)) return errno;
   FRoot = OpenFolderHandle(folder);
@@ -52,6 +62,11 @@ int TVazTargetFolders::Begin(const std::string& Destination, bool Create) {
 }
 
 void TVazTargetFolders::End() noexcept {
+  std::lock_guard<std::mutex> lock(FLock);
+  EndLocked();
+}
+
+void TVazTargetFolders::EndLocked() noexcept {
   if (!FRoot) return;
   try {
     std::vector<std::pair<std::string, TFinish>> finish(FFinish.begin(), FFinish.end());
@@ -61,7 +76,7 @@ void TVazTargetFolders::End() noexcept {
       const size_t slash = resolved.rfind('/');
       const std::string parentPath = slash == std::string::npos ? std::string() : resolved.substr(0, slash);
       const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-      const TVazFolderLookup parent = Open(parentPath, false);
+      const TVazFolderLookup parent = OpenLocked(parentPath, false);
       if (!parent.Folder) continue;
       timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
       if (what.AccessTime) times[0] = *what.AccessTime;
@@ -73,13 +88,22 @@ void TVazTargetFolders::End() noexcept {
     // Out of memory while finishing: the folders keep the modes they were made with.
   }
   FFinish.clear();
-  FLast = TVazFolderLookup();
-  FLastRelative.clear();
+  FRecent.clear();
   FRoot.reset();
 }
 
 TVazFolderLookup TVazTargetFolders::Open(std::string_view Relative, bool Create) {
-  if (FLast.Folder && Relative == FLastRelative) return FLast;
+  std::lock_guard<std::mutex> lock(FLock);
+  return OpenLocked(Relative, Create);
+}
+
+TVazFolderLookup TVazTargetFolders::OpenLocked(std::string_view Relative, bool Create) {
+  for (size_t i = 0; i < FRecent.size(); ++i) {
+    if (FRecent[i].first != Relative) continue;
+    if (i > 0) std::rotate(FRecent.begin(), FRecent.begin() + static_cast<std::ptrdiff_t>(i),
+                           FRecent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return FRecent.front().second;
+  }
   std::vector<TFolderRef> folders{FRoot};
   std::vector<std::string> names;  // below the destination, links replaced
   std::vector<std::string> pending;
@@ -139,17 +163,18 @@ TVazFolderLookup TVazTargetFolders::Open(std::string_view Relative, bool Create)
     folders.push_back(std::make_shared<const TFolderHandle>(fd));
     names.push_back(part);
   }
-  FLast.Folder = folders.back();
-  FLast.Refusal = erNone;
-  FLast.Error = 0;
-  FLast.Resolved = Joined(names);
-  FLastRelative = std::string(Relative);
-  return FLast;
+  TVazFolderLookup found;
+  found.Folder = folders.back();
+  found.Resolved = Joined(names);
+  if (FRecent.size() >= kRecentCapacity) FRecent.pop_back();
+  FRecent.insert(FRecent.begin(), {std::string(Relative), found});
+  return found;
 }
 
 void TVazTargetFolders::NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode,
                                        std::optional<timespec> AccessTime, std::optional<timespec> WriteTime) {
   if (Resolved.empty()) return;  // the destination itself is the caller's
+  std::lock_guard<std::mutex> lock(FLock);
   TFinish& finish = FFinish[Resolved];
   finish.Mode = Mode;
   finish.AccessTime = AccessTime;

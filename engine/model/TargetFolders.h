@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ class TVazTargetFolders {
   // Opens Destination, making it (with its parents) when Create; 0 or the errno. Reads the
   // umask, which the modes of every file and folder made from now on take away.
   int Begin(const std::string& Destination, bool Create);
+  // Begin, unless the destination is already open; several extracting threads may call it.
+  int BeginOnce(const std::string& Destination, bool Create);
   bool Active() const { return static_cast<bool>(FRoot); }
   // Sets the noted folders' times and modes, deepest first, and lets every folder go. Never
   // throws: it runs however the extraction ended.
@@ -60,11 +63,19 @@ class TVazTargetFolders {
     std::optional<timespec> WriteTime;
   };
 
+  int BeginLocked(const std::string& Destination, bool Create);
+  void EndLocked() noexcept;
+  TVazFolderLookup OpenLocked(std::string_view Relative, bool Create);
+
+  // Open, Begin and the noted folders are shared by the threads of a parallel extraction.
+  std::mutex FLock;
   TFolderRef FRoot;
   std::string FRootPhysical;  // the destination's real path, for links written absolute
   mode_t FUmask = 022;
-  std::string FLastRelative;  // items come folder by folder: the last answer is kept
-  TVazFolderLookup FLast;
+  // The last answers of Open with the path they answer, the latest first: items come folder
+  // by folder, one run of folders for each extracting thread.
+  std::vector<std::pair<std::string, TVazFolderLookup>> FRecent;
+  static constexpr size_t kRecentCapacity = 16;
   std::map<std::string, TFinish> FFinish;
 };
 

@@ -194,6 +194,15 @@ TEST(SettingsTransfer, DictionaryWithoutAMethodSettingOnlyFor7z) {
   EXPECT_TRUE(SendsDictionary(*ClassOf<TVaz7zUpdateArchive>().Create(nullptr, 0, false)));
   EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2CompressArchive>().Create(nullptr, 0, false)));
   EXPECT_FALSE(SendsDictionary(*ClassOf<TVazBZ2UpdateArchive>().Create(nullptr, 0, false)));
+  // A size of 0 leaves it to the library, whatever the method.
+  Supports<IVazArchiveCompressionLevel>(*sevenZip)->SetCompressionLevel(6);
+  Supports<IVazArchiveDictionarySize>(*sevenZip)->SetDictionarySize(0);
+  EXPECT_FALSE(SendsDictionary(*sevenZip));
+  auto lzmaZip = ClassOf<TVazZipCompressArchive>().Create(nullptr, 0, false);
+  Supports<IVazArchiveCompressionMethod>(*lzmaZip)->SetCompressionMethod(cmLZMA);
+  EXPECT_TRUE(SendsDictionary(*lzmaZip));
+  Supports<IVazArchiveDictionarySize>(*lzmaZip)->SetDictionarySize(0);
+  EXPECT_FALSE(SendsDictionary(*lzmaZip));
 }
 
 // The dictionary shows in the method text of what the library wrote (the library shrinks it to

@@ -144,7 +144,8 @@ class WriteFault : public BridgeTest, public ::testing::WithParamInterface<TUpda
 
   // The update with the plan's faults in the temporary volumes' writes and flushes (streams
   // handed in by OnTmpVolume) and in the replacement's file steps.
-  std::string UpdateUnder(TFaultPlan& Plan) const {
+  std::string UpdateUnder(TFaultPlan& Plan) const { return Update(*CreateUnder(Plan)); }
+  std::unique_ptr<TFaultyStepsArchive> CreateUnder(TFaultPlan& Plan) const {
     auto archive = Create<TFaultyStepsArchive>("");
     archive->Plan = &Plan;
     archive->SetOnTmpVolume([&Plan](TVazCompressionArchive*, int32_t, std::string& FileName, TStream*& Stream,
@@ -155,7 +156,7 @@ class WriteFault : public BridgeTest, public ::testing::WithParamInterface<TUpda
       Stream = new TFaultyStream(std::move(file), Plan);
       OwnsStream = true;
     });
-    return Update(*archive);
+    return archive;
   }
 
   // Every file of Folder (not below it) but the sources and the filler, with its bytes.
@@ -232,6 +233,21 @@ TEST_P(WriteFault, EveryWriteFlushAndMoveOfAnUpdateMayFail) {
       ExpectOldArchiveAccepted();
     }
   }
+}
+
+// A new archive replaces nothing: it is written beside its name and moved in, but neither it
+// nor its folder is flushed (as the 7z command and tar write theirs).
+TEST_P(WriteFault, ANewArchiveIsMovedInWithoutFlushes) {
+  TFaultPlan plan;
+  auto archive = CreateUnder(plan);
+  archive->AddFile("a.bin", Path("src/a.bin"));
+  archive->AddFile("b.txt", Path("src/b.txt"));
+  ASSERT_NO_THROW(archive->Compress());
+  archive.reset();
+  EXPECT_EQ(plan.Flushes, 0);
+  EXPECT_EQ(plan.FolderFlushes, 0);
+  EXPECT_EQ(Peer("t " + Quote(FirstVolume(""))).ExitCode, 0);
+  for (const auto& [name, bytes] : Snapshot()) EXPECT_EQ(name.rfind("data.7z", 0), 0u) << name;
 }
 
 // A real failing move: a folder holds the name of the new archive's last volume. The volumes

@@ -200,6 +200,39 @@ TEST_F(CompressionItemTest, HandedInStreamFollowsOwnershipAlsoWithAFileName) {
   EXPECT_NE(Item->Stream(), nullptr);  // now opened on its own file, and freed with the item
 }
 
+// The archive keeps one copy of the texts its items share: one item changing its own leaves
+// the others' as they were; an item without an archive keeps its own.
+TEST_F(CompressionItemTest, SharedTextsStayEachItemsOwn) {
+  // A listing's items: a compress item refuses a method.
+  auto listed = ClassOf<TTestDecompressArchive>().Create(nullptr, 0, false);
+  std::unique_ptr<TVazCompressionItem> a = listed->CreateItem(), b = listed->CreateItem();
+  TVazDecompressItem orphan(nullptr);
+  for (TVazCompressionItem* item : {a.get(), b.get(), static_cast<TVazCompressionItem*>(&orphan)}) {
+    item->SetUser("root");
+    item->SetGroup("wheel");
+    item->SetHostOS(kVazHostOS);
+    item->SetMethod("Deflate");
+    item->SetPackedName("dir/a-name-longer-than-a-short-string.txt");
+  }
+  b->SetUser("nobody");
+  b->SetMethod("");
+  orphan.SetGroup("staff");
+  EXPECT_EQ(a->User(), "root");
+  EXPECT_EQ(b->User(), "nobody");
+  EXPECT_EQ(orphan.User(), "root");
+  EXPECT_EQ(a->Group(), "wheel");
+  EXPECT_EQ(orphan.Group(), "staff");
+  EXPECT_EQ(a->Method(), "Deflate");
+  EXPECT_EQ(b->Method(), "");
+  EXPECT_TRUE(b->ValidProperties().Contains(ipMethod));
+  EXPECT_EQ(orphan.HostOS(), "Unix");
+  EXPECT_EQ(a->PackedName(), "dir/a-name-longer-than-a-short-string.txt");
+  EXPECT_EQ(orphan.PackedExtension(), ".txt");
+  a->SetPackedName("");
+  EXPECT_EQ(a->PackedName(), "");
+  EXPECT_EQ(b->PackedName(), "dir/a-name-longer-than-a-short-string.txt");
+}
+
 TEST_F(CompressionItemTest, ApplyFileTimesWithOnlyLastWriteTime) {
   WriteText("f.txt", "x");
   TFileAttributeData before;

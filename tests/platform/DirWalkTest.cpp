@@ -30,6 +30,9 @@ TEST_F(DirWalkTest, EnumerateFolderReportsKindsAndLinks) {
   EXPECT_TRUE(found["sub"].Attributes & faDirectory);
   EXPECT_FALSE(found["sub"].IsSymlink);
   EXPECT_EQ(found["file"].Attributes & (faDirectory | faArchive), faArchive);
+  // The kind in the mode half, which a walk takes without looking at each entry.
+  EXPECT_TRUE(S_ISREG(found["file"].Attributes >> 16));
+  EXPECT_TRUE(S_ISDIR(found["sub"].Attributes >> 16));
   EXPECT_TRUE(found["dirlink"].Attributes & faDirectory);
   EXPECT_TRUE(found["dirlink"].IsSymlink);
   EXPECT_TRUE(found["dangling"].IsSymlink);

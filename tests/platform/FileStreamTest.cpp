@@ -96,6 +96,23 @@ TEST_F(FileStreamTest, SeekAndSetSize) {
   EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
 }
 
+// The end a read met is not remembered past a change of the file: what was written or grown
+// there since is read.
+TEST_F(FileStreamTest, TheEndOfTheFileMovesWithWhatIsWritten) {
+  WriteText("f", "abc");
+  TFileStream s(Path("f"), TFileMode::fmOpenReadWrite);
+  char buffer[16];
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 0);
+  s.WriteBuffer("de", 2);
+  s.SetPosition(3);
+  ASSERT_EQ(s.Read(buffer, sizeof buffer), 2);
+  EXPECT_EQ(std::string(buffer, 2), "de");
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 0);
+  s.SetSize(8);
+  EXPECT_EQ(s.Read(buffer, sizeof buffer), 3);
+}
+
 TEST_F(FileStreamTest, ErrorsNameTheFileAndTheCause) {
   try {
     TFileStream s(Path("no/such/dir/f"), TFileMode::fmCreate);

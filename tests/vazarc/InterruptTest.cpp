@@ -29,7 +29,9 @@ class Interrupts : public TVazarcTest {
     std::vector<std::string> argv{VazarcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = StartProgram(argv, Dir);
-    for (int i = 0; i < 20000 && FilesNamed(sign).empty(); ++i)
+    // By the clock, not by a count of looks: on a loaded machine a look at the tree takes long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (FilesNamed(sign).empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     return WaitProgram(pid);

@@ -90,7 +90,7 @@ class VAZ_API IVazArchiveDictionarySize {
  public:
   static constexpr TGUID IID =
       option_guid::Make(0xD3949834, 0x9F3B, 0x49BC, 0x84, 0x03, 0xFE, 0x3C, 0xE5, 0xFD, 0xCF, 0x35);
-  // In bytes.
+  // In bytes; 0 leaves the size to the library, which then picks its own for the level.
   virtual uint32_t GetDictionarySize() const = 0;
   virtual void SetDictionarySize(uint32_t Value) = 0;
 

@@ -107,9 +107,13 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   void AddFilesOfDirectory(const std::string& DirName);
 
   // For the classes that write their volume files beside their names (WritesVolumesBeside):
-  // flushes them, moves them over their names as one change and forgets the temporary names;
-  // on failure removes them and raises (EVazCompressionError with the reason for the move).
+  // flushes them when they replace old volumes, moves them over their names as one change and
+  // forgets the temporary names; on failure removes them and raises (EVazCompressionError with
+  // the reason for the move).
   void CommitVolumeFiles();
+  // Whether a file is at the name of one of the volumes: an old archive that the new volumes
+  // replace, which must not go before they are on the disk.
+  bool ReplacesOldVolumes() const;
   // Closes the volume files written beside their names and removes them.
   void DiscardVolumeFiles();
 
@@ -129,7 +133,8 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
     bool MovedIn = false;
   };
   // The moves as one change: every old volume keeps a second name, the new ones move in, the
-  // surplus old ones go, their folders are flushed, and only then the second names go. ""
+  // surplus old ones go, the folders of old volumes are flushed, and only then the second
+  // names go. ""
   // when done, else the reason, with everything undone (the temporary files stay for the
   // caller to remove).
   std::string ReplaceVolumeFiles(std::vector<TVolumeReplacement>& Moves);

@@ -151,6 +151,9 @@ class VAZ_API TVazCompressionArchive {
   void CheckArchiveDamage() const;
   // Makes an item of ItemClassType for this archive (not yet in the list).
   std::unique_ptr<TVazCompressionItem> CreateItem();
+  // The archive's one copy of a text its items share (host, method, owner and group names),
+  // kept while the archive lives; safe to call from several threads.
+  const std::string* ShareItemText(const std::string& Text);
 
  protected:
   TVazCompressionArchive();
@@ -197,6 +200,8 @@ class VAZ_API TVazCompressionArchive {
   std::atomic<bool> FCancelCurrentOperation{false};
   std::atomic<int32_t> FCurrentItemIndex{0};
   std::vector<std::unique_ptr<TVazCompressionVolume>> FVolumes;
+  struct TSharedItemTexts;
+  std::unique_ptr<TSharedItemTexts> FSharedItemTexts;  // before the items, which point into it
   std::vector<std::unique_ptr<TVazCompressionItem>> FItems;
   std::vector<std::string> FArchiveErrors;
   std::vector<std::string> FArchiveWarnings;

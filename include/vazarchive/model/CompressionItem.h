@@ -4,15 +4,18 @@
 // property sets say which hold a value and which were changed since the item was read.
 //
 // Getters and setters run the item's guards (CheckReadAccess / CheckWriteAccess) first; a
-// refused write leaves the field and both sets unchanged. The texts most entries leave empty
-// (comment, host file system, owner, group, link target, packed extension) live in a block of
-// their own that is allocated only when one of them gets a value: a listing holds one item per
-// entry, and six empty strings inline would cost every item about 200 bytes.
+// refused write leaves the field and both sets unchanged. A listing holds one item per entry,
+// so an item keeps its texts compactly: the ones most entries leave empty (comment, host file
+// system, link target, packed extension) live in a block of their own that is allocated only
+// when one of them gets a value; the few texts many entries share (host, method, owner and
+// group names) are kept once by the archive, the item pointing to them; the name is one block
+// of its own.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 
 #include <vazarchive/Export.h>
 #include <vazarchive/model/ItemProperties.h>
@@ -42,6 +45,19 @@ enum TVazExtractionRefusal : uint8_t {
   erWindowsName,       // Windows would take the name for another: a device, a stream, a stripped end
 };
 inline constexpr char kVazHostOS[] = "Unix";
+
+// A text in one heap block (its length, then its bytes), or no block at all when empty: a
+// pointer where a std::string takes four.
+class VAZ_API TVazItemText {
+ public:
+  TVazItemText() = default;
+  std::string_view View() const;
+  bool Empty() const { return !FBlock; }
+  void Assign(std::string_view Value);
+
+ private:
+  std::unique_ptr<char[]> FBlock;
+};
 
 // One entry of an archive: its stored name and properties, its file or stream, and the outcome
 // of the last operation on it. Owned by its archive (Items), valid until the item list changes.
@@ -189,6 +205,8 @@ class VAZ_API TVazCompressionItem {
     std::string Link;
     std::string HardLink;
     std::string PackedExtension;
+    // The shared texts of an item without an archive to keep them.
+    std::string OwnHostOS, OwnMethod, OwnUser, OwnGroup;
     // Of an added file with several names, so that the others can be stored as links to it.
     std::optional<std::pair<uint64_t, uint64_t>> Identity;
   };
@@ -197,6 +215,11 @@ class VAZ_API TVazCompressionItem {
   const std::string& RareText(TRareText Text) const;
   // Stores Value after the write guard; an empty value allocates no block.
   void SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value);
+  // A shared text: Field points to the archive's copy of Value (to Own in the rare block for
+  // an item without an archive), or is null for an empty one.
+  static const std::string& SharedText(const std::string* Field);
+  void SetSharedText(TVazCompressionItemProperty Property, const std::string*& Field, TRareText Own,
+                     std::string Value);
 
   // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
   // holds one item per entry.
@@ -204,11 +227,11 @@ class VAZ_API TVazCompressionItem {
   TStream* FStream = nullptr;
   std::string FFileName;
   std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
-  std::string FPackedName;
-  std::string FHostOS;
-  std::string FMethod;
-  std::string FUser;  // owner names stay inline: tar archives carry them on every entry
-  std::string FGroup;
+  TVazItemText FPackedName;
+  const std::string* FHostOS = nullptr;
+  const std::string* FMethod = nullptr;
+  const std::string* FUser = nullptr;
+  const std::string* FGroup = nullptr;
   std::unique_ptr<TRareTexts> FRareTexts;
   std::unique_ptr<TVazExtractedFile> FExtracted;  // while the engine writes the item itself
   int64_t FPackedSize = 0;

@@ -45,7 +45,22 @@ class VAZ_API TVazExtractionState {
   void SetOnExistingTarget(TVazExistingTargetEvent Value) { FOnExistingTarget = std::move(Value); }
   const std::string& DestinationDir() const { return FDestinationDir; }
   bool AutoCreateSubDir() const { return FAutoCreateSubDir; }
-  int32_t ExtractingAllIndex() const { return FExtractingAllIndex; }
+  int32_t ExtractingAllIndex() const { return FExtractingAllIndex.load(); }
+
+  // How many handlers extract at once, each over its own view of the volumes, for archives
+  // whose items or blocks decode apart (zip, 7z that is not solid or has several blocks):
+  // 0 (the default) lets the engine choose from the cores, the size of the work and the
+  // memory each handler needs; 1 extracts on one handler, every item in the archive's order.
+  // With more than one, OnExtract, OnExistingTarget, OnProgress and OnRatio are still called
+  // one at a time (CurrentItemIndex is the item each call concerns), progress counts all
+  // handlers, and a cancellation stops them all; but items finish in no fixed order, so
+  // streams that OnExtract hands out get their data concurrently (each one in order). An
+  // archive class with IVazArchiveNumberOfThreads gives the number with a value above 1.
+  uint32_t ExtractionWorkers() const { return FExtractionWorkers; }
+  void SetExtractionWorkers(uint32_t Value) {
+    GuardNotDecompressing();
+    FExtractionWorkers = Value;
+  }
 
  protected:
   // The target of item Index below FDestinationDir (a relative one taken from the working
@@ -72,7 +87,8 @@ class VAZ_API TVazExtractionState {
   std::atomic<bool> FDecompressing{false};
   std::atomic<bool> FListing{false};
   std::string FDestinationDir;
-  int32_t FExtractingAllIndex = -1;
+  std::atomic<int32_t> FExtractingAllIndex{-1};
+  uint32_t FExtractionWorkers = 0;
   // The destination's folders while an extraction runs, and the archive's own files
   // (device, inode), which no item may replace.
   std::unique_ptr<TVazTargetFolders, TVazTargetFoldersRelease> FFolders;

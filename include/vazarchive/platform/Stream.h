@@ -124,6 +124,9 @@ class VAZ_API TFileStream : public TStream {
  protected:
   // Takes over handle, opened by the caller; a regular file is at its start.
   TFileStream(const std::string& fileName, int handle, bool regular);
+  // The descriptor for calls that do not move through the file (its mode, its times): the
+  // system's file position is left where it is, unlike Handle.
+  int Descriptor() const { return FHandle; }
 
  private:
   [[noreturn]] void RaiseTransferError(const char* action) const;
@@ -135,6 +138,8 @@ class VAZ_API TFileStream : public TStream {
   // The kept position, else -1 (not a regular file, or the handle was handed out since the
   // last seek).
   mutable int64_t FPosition = -1;
+  // Where the last read of a regular file met its end (-1: nowhere since the last write).
+  mutable int64_t FEndSeen = -1;
 };
 
 }  // namespace vaz

@@ -1,0 +1,63 @@
+#pragma once
+// What the handlers of one extraction on several threads share: the user's events one call at
+// a time, progress and ratio summed over the handlers, and one stop for all of them.
+//
+// Each handler reports in its own slot. A slot extracts one run of items after another; each
+// run's callback announces the run with Total and then counts within it, as the library does
+// for a whole extraction.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "Types.h"
+
+namespace vaz {
+
+class TVazCompressionArchive;
+
+class TVazExtractionGate {
+ public:
+  // Estimate: the size of everything to be extracted, the progress maximum until the runs
+  // report their own totals.
+  TVazExtractionGate(TVazCompressionArchive& Archive, size_t Slots, UInt64 Estimate);
+
+  // Held around every call of a user event.
+  std::mutex& Events() { return FEvents; }
+
+  // A run of slot Slot starts; the library counts Total for what the engine estimated as
+  // RunEstimate. Raises "User abort" when the extraction is stopped.
+  void Total(size_t Slot, UInt64 Total, UInt64 RunEstimate);
+  // Progress of the slot's run; OnProgress gets the sum over the slots, with Item (the slot's
+  // current item) as the archive's current item. A cancellation stops every slot.
+  void Completed(size_t Slot, const UInt64* Value, int32_t Item);
+  void Ratio(size_t Slot, const UInt64* InSize, const UInt64* OutSize, int32_t Item);
+
+  // Every slot stops at its next report (a cancellation, or a run that failed).
+  void Stop() { FStopped.store(true); }
+  bool Stopped() const;
+  // Raises "User abort" when stopped.
+  void CheckStopped() const;
+
+ private:
+  struct TSlot {
+    // What finished runs counted, and what the current one counts.
+    UInt64 Done = 0, Current = 0;
+    UInt64 InDone = 0, InCurrent = 0, OutDone = 0, OutCurrent = 0;
+  };
+
+  TVazCompressionArchive& FArchive;
+  std::mutex FEvents;
+  std::vector<TSlot> FSlots;
+  int64_t FMax;
+  std::atomic<bool> FStopped{false};
+};
+
+// A slot of a gate, handed to the extract callback of one run.
+struct TVazExtractionSlot {
+  TVazExtractionGate* Gate = nullptr;
+  size_t Slot = 0;
+  UInt64 RunEstimate = 0;
+};
+
+}  // namespace vaz
