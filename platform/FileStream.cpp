@@ -34,8 +34,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
   FHandle = OpenRetrying(fileName.c_str(), flags);
   if (FHandle < 0) {
     const int code = errno;
-    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code));
-    throw EFOpenError(FOpenErrorMessage(fileName, code));
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code), code, fileName);
+    throw EFOpenError(FOpenErrorMessage(fileName, code), code, fileName);
   }
   // A directory opens read-only without complaint but cannot be streamed.
   struct stat st {};
@@ -43,8 +43,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
   if (known && S_ISDIR(st.st_mode)) {
     ::close(FHandle);
     FHandle = -1;
-    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR));
-    throw EFOpenError(FOpenErrorMessage(fileName, EISDIR));
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR), EISDIR, fileName);
+    throw EFOpenError(FOpenErrorMessage(fileName, EISDIR), EISDIR, fileName);
   }
   // A file just opened without O_APPEND is at its start.
   FRegular = known && S_ISREG(st.st_mode);
@@ -62,7 +62,7 @@ std::unique_ptr<TFileStream> TFileStream::OpenExisting(const std::string& fileNa
     // the file itself (an error): only stat can tell.
     if (code == ENOENT || code == ENOTDIR || code == ELOOP || code == ENAMETOOLONG) return nullptr;
     if (code == EACCES && !FileExists(fileName)) return nullptr;
-    throw EFOpenError(FOpenErrorMessage(fileName, code));
+    throw EFOpenError(FOpenErrorMessage(fileName, code), code, fileName);
   }
   struct stat st {};
   const bool known = ::fstat(handle, &st) == 0;
@@ -78,7 +78,7 @@ std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName)
   if (handle < 0) {
     const int code = errno;
     if (code == EEXIST) return nullptr;
-    throw EFCreateError(FCreateErrorMessage(fileName, code));
+    throw EFCreateError(FCreateErrorMessage(fileName, code), code, fileName);
   }
   return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, true));
 }
@@ -108,7 +108,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   const off_t position = ::lseek(FHandle, offset, whence);
   if (position < 0) {
     const int code = errno;
-    throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code));
+    throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code), code, FFileName);
   }
   if (FRegular) FPosition = position;
   return position;
@@ -122,7 +122,7 @@ void TFileStream::Flush() {
   // Pipes and devices that keep nothing to flush answer EINVAL.
   if (result != 0 && !(errno == EINVAL && !FRegular)) {
     const int code = errno;
-    throw EStreamError("Cannot flush file \"" + FFileName + "\" to disk. " + SysErrorMessage(code));
+    throw EStreamError("Cannot flush file \"" + FFileName + "\" to disk. " + SysErrorMessage(code), code, FFileName);
   }
 }
 
@@ -144,8 +144,8 @@ void TFileStream::SetSize(int64_t newSize) {
   FEndSeen = -1;
   if (result != 0) {
     const int code = errno;
-    throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " +
-                       SysErrorMessage(code));
+    throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + SysErrorMessage(code), code,
+                       FFileName);
   }
   if (Position() > newSize) SetPosition(newSize);
 }

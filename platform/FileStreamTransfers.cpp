@@ -37,8 +37,8 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
 
 void TFileStream::RaiseTransferError(const char* action) const {
   const int code = errno;
-  throw EStreamError(std::string("Cannot ") + action + " file \"" + FFileName + "\". " +
-                     SysErrorMessage(code));
+  throw EStreamError(std::string("Cannot ") + action + " file \"" + FFileName + "\". " + SysErrorMessage(code), code,
+                     FFileName);
 }
 
 }  // namespace vaz

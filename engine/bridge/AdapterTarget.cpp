@@ -6,10 +6,10 @@
 
 namespace vaz {
 
-TVazAdapterTarget::TVazAdapterTarget(TVazCompressionArchive* AArchive, int32_t AItemIndex)
-    : FArchive(AArchive), FItemIndex(AItemIndex) {}
+TVazAdapterTarget::TVazAdapterTarget(TVazCompressionArchive* Archive, int32_t ItemIndex)
+    : FArchive(Archive), FItemIndex(ItemIndex) {}
 
-TVazAdapterTarget::TVazAdapterTarget(TStream* AStream, bool AOwnsStream) : FStream(AStream), FOwnsStream(AOwnsStream) {}
+TVazAdapterTarget::TVazAdapterTarget(TStream* Stream, bool OwnsStream) : FStream(Stream), FOwnsStream(OwnsStream) {}
 
 TVazAdapterTarget::~TVazAdapterTarget() {
   try {
@@ -32,16 +32,16 @@ TStream& TVazAdapterTarget::Attach() {
   return *FStream;
 }
 
-void SeekForLibrary(TStream& Stream, Int64 offset, UInt32 origin, UInt64* newPosition) {
+void SeekForLibrary(TStream& Stream, Int64 Offset, UInt32 Origin, UInt64* NewPosition) {
   TSeekOrigin from;
-  switch (origin) {
+  switch (Origin) {
     case kSeekSet: from = TSeekOrigin::soBeginning; break;
     case kSeekCurrent: from = TSeekOrigin::soCurrent; break;
     case kSeekEnd: from = TSeekOrigin::soEnd; break;
     default: throw EArgumentException("Invalid seek origin");
   }
-  const int64_t position = Stream.Seek(offset, from);
-  if (newPosition) *newPosition = static_cast<UInt64>(position);
+  const int64_t position = Stream.Seek(Offset, from);
+  if (NewPosition) *NewPosition = static_cast<UInt64>(position);
 }
 
 }  // namespace vaz

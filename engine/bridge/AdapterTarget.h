@@ -13,8 +13,8 @@ class TVazCompressionArchive;
 
 class TVazAdapterTarget {
  public:
-  TVazAdapterTarget(TVazCompressionArchive* AArchive, int32_t AItemIndex);
-  TVazAdapterTarget(TStream* AStream, bool AOwnsStream);
+  TVazAdapterTarget(TVazCompressionArchive* Archive, int32_t ItemIndex);
+  TVazAdapterTarget(TStream* Stream, bool OwnsStream);
   // Releases the item's stream, or frees an owned plain stream. Never throws: it runs when the
   // library drops its last reference.
   ~TVazAdapterTarget();
@@ -38,7 +38,7 @@ class TVazAdapterTarget {
 };
 
 // Seeks Stream as the library asks (origin 0, 1, 2; EArgumentException for another) and stores
-// the new position when newPosition is given.
-void SeekForLibrary(TStream& Stream, Int64 offset, UInt32 origin, UInt64* newPosition);
+// the new position when NewPosition is given.
+void SeekForLibrary(TStream& Stream, Int64 Offset, UInt32 Origin, UInt64* NewPosition);
 
 }  // namespace vaz

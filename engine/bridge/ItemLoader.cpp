@@ -24,22 +24,22 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   // One value record for all properties; the index was checked above and the item count
   // does not change while the item is read, so the readers' own check per property is left out.
   TPropVariant value;
-  auto read = [&]<class T, class V>(PROPID id, bool (*convert)(const PROPVARIANT&, PROPID, T&),
-                                    void (TVazCompressionItem::*set)(V)) {
-    CheckSevenzipCall(Archive->GetProperty(index, id, value.Put()));
+  auto read = [&]<class T, class V>(PROPID Id, bool (*Convert)(const PROPVARIANT&, PROPID, T&),
+                                    void (TVazCompressionItem::*Set)(V)) {
+    CheckSevenzipCall(Archive->GetProperty(index, Id, value.Put()));
     T converted{};
-    if (convert(value.Value(), id, converted)) (Item.*set)(std::move(converted));
+    if (Convert(value.Value(), Id, converted)) (Item.*Set)(std::move(converted));
   };
-  auto text = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) { read(id, PropVariantToText, set); };
-  auto name = [&](PROPID id, void (TVazCompressionItem::*set)(std::string)) { read(id, PropVariantToName, set); };
-  auto cardinal = [&](PROPID id, void (TVazCompressionItem::*set)(uint32_t)) {
-    read(id, PropVariantToCardinal, set);
+  auto text = [&](PROPID Id, void (TVazCompressionItem::*Set)(std::string)) { read(Id, PropVariantToText, Set); };
+  auto name = [&](PROPID Id, void (TVazCompressionItem::*Set)(std::string)) { read(Id, PropVariantToName, Set); };
+  auto cardinal = [&](PROPID Id, void (TVazCompressionItem::*Set)(uint32_t)) {
+    read(Id, PropVariantToCardinal, Set);
   };
-  auto int64 = [&](PROPID id, void (TVazCompressionItem::*set)(int64_t)) { read(id, PropVariantToInt64, set); };
-  auto fileTime = [&](PROPID id, void (TVazCompressionItem::*set)(TFileTime)) {
-    read(id, PropVariantToFileTime, set);
+  auto int64 = [&](PROPID Id, void (TVazCompressionItem::*Set)(int64_t)) { read(Id, PropVariantToInt64, Set); };
+  auto fileTime = [&](PROPID Id, void (TVazCompressionItem::*Set)(TFileTime)) {
+    read(Id, PropVariantToFileTime, Set);
   };
-  auto boolean = [&](PROPID id, void (TVazCompressionItem::*set)(bool)) { read(id, PropVariantToBoolean, set); };
+  auto boolean = [&](PROPID Id, void (TVazCompressionItem::*Set)(bool)) { read(Id, PropVariantToBoolean, Set); };
 
   // The order matters: the directory flag lives in the attributes, so it is read after them.
   name(kpidPath, &TVazCompressionItem::SetPackedName);

@@ -1,7 +1,6 @@
 #include "ParallelExtraction.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -140,7 +139,7 @@ std::vector<TUnit> Units(const TVazCompressionArchive& Archive, IInArchive* Hand
 // finish together.
 class TRunQueue {
  public:
-  TRunQueue(const std::vector<TUnit>& AUnits, size_t ASlots) : FUnits(AUnits), FSlots(ASlots) {
+  TRunQueue(const std::vector<TUnit>& Units, size_t Slots) : FUnits(Units), FSlots(Slots) {
     for (const TUnit& unit : FUnits) FLeft += unit.Weight;
   }
 
@@ -175,9 +174,11 @@ class TRunQueue {
 };
 
 // Another handler of the archive's format, opened over the same volume files through streams
-// of its own; nothing when it does not open as the first one did.
+// of its own; nothing when it does not open as the first one did. What its streams raise
+// while it opens is its own affair (the others do its work); afterwards they keep their
+// failures in Failures.
 TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, const TGUID& ClassId,
-                                       const TVolumeFiles& Files, UInt32 Entries) {
+                                       const TVolumeFiles& Files, UInt32 Entries, const TVazKeptFailures& Failures) {
   TComPtr<IInArchive> handler = CreateSevenzipHandler<IInArchive>(ClassId, kNoInArchiveMessage);
   auto opened = std::make_shared<std::vector<std::unique_ptr<TStream>>>(Files.Names.size());
   auto split = std::make_unique<TVazDynamicSplitStream>(false);
@@ -190,13 +191,14 @@ TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, c
   split->SetOnVolumeMaxSize([sizes = Files.MaxSizes, beyond = Files.Beyond](int32_t Index) {
     return Index >= 0 && static_cast<size_t>(Index) < sizes.size() ? sizes[static_cast<size_t>(Index)] : beyond;
   });
-  TComPtr<IInStream> stream(new TVazSevenzipInStream(split.release(), true));
+  TComPtr<TVazSevenzipInStream> stream(new TVazSevenzipInStream(split.release(), true));
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive, Files.Names.front()));
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt32 count = 0;
   if (handler->Open(stream.Get(), &maxCheckStart, callback.Get()) != S_OK ||
       handler->GetNumberOfItems(&count) != S_OK || count != Entries)
     return {};
+  stream->KeepFailuresIn(Failures);
   return handler;
 }
 
@@ -204,8 +206,8 @@ TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, c
 // time, each with its item as the current one. Put back as they were at the end.
 class TSerializedEvents {
  public:
-  TSerializedEvents(TVazSevenzipDecompressArchive& AArchive, std::mutex& Lock)
-      : FArchive(AArchive), FExtract(AArchive.OnExtract()), FExisting(AArchive.OnExistingTarget()) {
+  TSerializedEvents(TVazSevenzipDecompressArchive& Archive, std::mutex& Lock)
+      : FArchive(Archive), FExtract(Archive.OnExtract()), FExisting(Archive.OnExistingTarget()) {
     if (FExtract)
       FArchive.SetOnExtract([this, &Lock](TVazCompressionArchive* Sender, int32_t Index, std::string& FileName,
                                           TStream*& Stream, bool& OwnsStream) {
@@ -239,7 +241,7 @@ class TSerializedEvents {
 
 std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArchive* Handler,
                                          const std::vector<UInt32>& Entries, const std::vector<int32_t>& ItemOfEntry,
-                                         TVazArchiveDamage& Damage) {
+                                         const TVazKeptFailures& Failures, TVazArchiveDamage& Damage) {
   auto* reader = dynamic_cast<TVazSevenzipDecompressArchive*>(&Archive);
   if (!reader || Entries.size() < 2) return std::nullopt;
   const bool zip = IsFormat(Archive, 0x01);
@@ -266,12 +268,10 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   TRunQueue queue(units, workers);
   std::mutex outcomeLock;
   HRESULT outcome = S_OK;
-  std::exception_ptr error;
-  auto fail = [&](HRESULT Result, std::exception_ptr Error) {
+  auto fail = [&](HRESULT Result) {
     {
       std::lock_guard<std::mutex> lock(outcomeLock);
       // A run stopped because another failed says nothing of its own.
-      if (Error && !error) error = Error;
       if (Failed(Result) && (outcome == S_OK || outcome == E_ABORT)) outcome = Result;
     }
     gate.Stop();
@@ -284,10 +284,11 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
                                         Entries.begin() + static_cast<std::ptrdiff_t>(run->First + run->Count));
       TComPtr<TVazSevenzipExtractCallback> callback(
           new TVazSevenzipExtractCallback(&Archive, ItemOfEntry, TVazExtractionSlot{&gate, Slot, run->Size}));
+      callback->KeepFailuresIn(Failures);
       const HRESULT result = OwnHandler->Extract(indices.data(), static_cast<UInt32>(indices.size()), 0, callback.Get());
       if (Failed(result)) {
         callback->RemoveUnfinishedItem();
-        fail(result, nullptr);
+        fail(result);
         return;
       }
     }
@@ -295,30 +296,29 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   const TGUID classId = reader->ArchiveCLSID();
   std::vector<TVazArchiveDamage> found(workers);
   std::vector<std::thread> threads;
+  // What the engine raises on the threads, beside the library's calls, is kept as theirs is.
+  auto guarded = [&](auto&& Body) {
+    const HRESULT result = SafeCall(Body, *Failures);
+    if (Failed(result)) fail(result);
+  };
   for (uint32_t slot = 1; slot < workers; ++slot) {
     try {
       threads.emplace_back([&, slot] {
-      try {
-        TComPtr<IInArchive> own = OpenAnotherHandler(*reader, classId, *files, static_cast<UInt32>(entries));
-        // The others do the work of one that could not open.
-        if (!own) return;
-        runs(slot, own.Get());
-        found[slot] = ReadArchiveDamage(own.Get(), -1);
-      } catch (...) {
-        fail(E_FAIL, std::current_exception());
-      }
+        guarded([&] {
+          TComPtr<IInArchive> own =
+              OpenAnotherHandler(*reader, classId, *files, static_cast<UInt32>(entries), Failures);
+          // The others do the work of one that could not open.
+          if (!own) return;
+          runs(slot, own.Get());
+          found[slot] = ReadArchiveDamage(own.Get(), -1);
+        });
       });
     } catch (const std::system_error&) {
       break;  // no more threads: those started do the work
     }
   }
-  try {
-    runs(0, Handler);
-  } catch (...) {
-    fail(E_FAIL, std::current_exception());
-  }
+  guarded([&] { runs(0, Handler); });
   for (std::thread& thread : threads) thread.join();
-  if (error) std::rethrow_exception(error);
   for (const TVazArchiveDamage& damage : found) {
     for (const std::string& text : damage.Errors)
       if (std::find(Damage.Errors.begin(), Damage.Errors.end(), text) == Damage.Errors.end()) Damage.Errors.push_back(text);

@@ -11,6 +11,7 @@
 
 #include "ArchiveDamage.h"
 #include "Interfaces.h"
+#include "SafeCall.h"
 
 namespace vaz {
 
@@ -19,9 +20,11 @@ class TVazCompressionArchive;
 // Entries: the selected entry numbers, ascending; ItemOfEntry as for the extract callback.
 // Nothing when the extraction is to run on one thread; else the outcome of the library (the
 // first failure of a run, S_OK when none failed), with what the other handlers found wrong
-// with the archive in Damage. No partly written file stays behind a failed run.
+// with the archive in Damage. No partly written file stays behind a failed run. The runs'
+// callbacks and streams, and the threads of the other handlers, keep their failures in
+// Failures, where the caller finds the cause of a failed outcome.
 std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArchive* Handler,
                                          const std::vector<UInt32>& Entries, const std::vector<int32_t>& ItemOfEntry,
-                                         TVazArchiveDamage& Damage);
+                                         const TVazKeptFailures& Failures, TVazArchiveDamage& Damage);
 
 }  // namespace vaz

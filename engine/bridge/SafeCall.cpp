@@ -2,25 +2,13 @@
 
 #include <vazarchive/model/Errors.h>
 
-#include <cerrno>
 #include <new>
-#include <string_view>
 
 namespace vaz {
 
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return !tail.empty() && text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-}  // namespace
-
-HRESULT SafeCallException(const std::exception_ptr& error) noexcept {
-  // Taken first: the code is what the last failing call left, before anything else runs.
-  const int lastError = errno;
+HRESULT SafeCallException(const std::exception_ptr& Error) noexcept {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(Error);
   } catch (const ENotImplemented&) {
     return E_NOTIMPL;
   } catch (const EArgumentException&) {
@@ -34,14 +22,42 @@ HRESULT SafeCallException(const std::exception_ptr& error) noexcept {
   } catch (const EOSError& e) {
     return HResultFromErrno(e.ErrorCode());
   } catch (const EStreamError& e) {
-    try {
-      if (lastError != 0 && EndsWith(e.Message(), SysErrorMessage(lastError))) return HResultFromErrno(lastError);
-    } catch (...) {
-    }
-    return E_FAIL;
+    return e.ErrorCode() != 0 ? HResultFromErrno(e.ErrorCode()) : E_FAIL;
   } catch (...) {
     return E_UNEXPECTED;
   }
+}
+
+void TVazKeptFailure::Keep(const std::exception_ptr& Error) noexcept {
+  if (!Error) return;
+  try {
+    std::rethrow_exception(Error);
+  } catch (const EVazCompressionCancelled&) {
+    return;
+  } catch (...) {
+  }
+  std::lock_guard<std::mutex> lock(FLock);
+  if (!FFailure) FFailure = Error;
+}
+
+void TVazKeptFailure::Clear() noexcept {
+  std::lock_guard<std::mutex> lock(FLock);
+  FFailure = nullptr;
+}
+
+std::exception_ptr TVazKeptFailure::Failure() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FFailure;
+}
+
+void TVazKeptFailure::RaiseFor(HRESULT Result) {
+  if (!Failed(Result)) return;
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    failure = std::exchange(FFailure, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace vaz

@@ -11,7 +11,7 @@
 namespace vaz {
 
 VAZ_DEFINE_ARCHIVE_CLASS(TVazSevenzipCompressArchive, TVazCompressArchive,
-                         [](TVazArchiveClassInfo& c) { c.Signature = &SevenzipClassSignature; })
+                         [](TVazArchiveClassInfo& Class) { Class.Signature = &SevenzipClassSignature; })
 
 TVazSevenzipCompressArchive::~TVazSevenzipCompressArchive() = default;
 
@@ -38,17 +38,29 @@ void TVazSevenzipCompressArchive::Compress() {
     // (and a zip reader would find the old directory there).
     // A stream that goes one way (standard output) is offered without seeking: the formats
     // that write in one pass take it, the others refuse.
+    // The output and the items keep their failures in one place.
+    const TVazKeptFailures& failures = Handler().Failures;
     TComPtr<ISequentialOutStream> output;
     TComPtr<TVazSevenzipOutStream> gathering;
     if (TStream* oneWay = SequentialVolumeStream(*this)) {
-      output = TComPtr<ISequentialOutStream>(new TVazSevenzipSequentialOutStream(oneWay));
+      auto* sequential = new TVazSevenzipSequentialOutStream(oneWay);
+      output = TComPtr<ISequentialOutStream>(sequential);
+      sequential->KeepFailuresIn(failures);
     } else {
       gathering = TComPtr<TVazSevenzipOutStream>(
           new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
       output = TComPtr<ISequentialOutStream>(static_cast<IOutStream*>(gathering.Get()));
+      gathering->KeepFailuresIn(failures);
     }
-    TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
-    CheckSevenzipCall(handler->UpdateItems(output.Get(), static_cast<UInt32>(ItemCount()), callback.Get()));
+    TComPtr<TVazSevenzipUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));
+    callback->KeepFailuresIn(failures);
+    failures->Clear();
+    const HRESULT written = handler->UpdateItems(
+        output.Get(), static_cast<UInt32>(ItemCount()), static_cast<IArchiveUpdateCallback*>(callback.Get()));
+    // A file that could not be read, a volume that could not be made, the user's own
+    // exception from an event: the cause, not the library's code for it.
+    failures->RaiseFor(written);
+    CheckSevenzipCall(written);
     if (gathering) gathering->Finish();
     gathering.Reset();
     output.Reset();

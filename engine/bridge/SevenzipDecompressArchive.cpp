@@ -10,7 +10,7 @@
 namespace vaz {
 
 VAZ_DEFINE_ARCHIVE_CLASS(TVazSevenzipDecompressArchive, TVazDecompressArchive,
-                         [](TVazArchiveClassInfo& c) { c.Signature = &SevenzipClassSignature; })
+                         [](TVazArchiveClassInfo& Class) { Class.Signature = &SevenzipClassSignature; })
 
 TVazSevenzipDecompressArchive::~TVazSevenzipDecompressArchive() = default;
 
@@ -42,7 +42,8 @@ bool TVazSevenzipDecompressArchive::SupportsNestedArchive() {
 void TVazSevenzipDecompressArchive::OpenInArchive() {
   if (Handler().Opened) return;
   if (TStream* oneWay = SequentialVolumeStream(*this)) {
-    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay, Handler().OneWayVolume);
+    OpenSevenzipArchiveInOnePass(*this, SevenzipInArchive(*this).Get(), *oneWay, Handler().OneWayVolume,
+                                 Handler().Failures);
     Handler().Opened = true;
     return;
   }
@@ -54,7 +55,7 @@ void TVazSevenzipDecompressArchive::OpenInArchive() {
   else
     stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ProvideVolumeStream(0), false));
   Handler().Volume = stream;
-  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
+  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream), Handler().Failures);
   Handler().Opened = true;
 }
 
@@ -81,7 +82,7 @@ std::unique_ptr<TStream> TVazSevenzipDecompressItem::NestedArchiveStream() {
   (void)SevenzipInArchiveGetStream(*archive)->GetStream(PackedIndex(), packed.Put());
   TComPtr<IInStream> seekable = packed.As<IInStream>();
   if (packed && !seekable) throw EInvalidCast();
-  return std::make_unique<TVazSevenzipNestedInStream>(std::move(seekable));
+  return std::make_unique<TVazSevenzipNestedInStream>(std::move(seekable), archive->Handler().Failures);
 }
 
 }  // namespace vaz

@@ -11,9 +11,9 @@
 
 namespace vaz {
 
-TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive,
-                                                         std::vector<int32_t> AItemOfEntry, TVazExtractionSlot ASlot)
-    : FArchive(AArchive), FItemOfEntry(std::move(AItemOfEntry)), FSlot(ASlot) {}
+TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive* Archive,
+                                                         std::vector<int32_t> ItemOfEntry, TVazExtractionSlot Slot)
+    : FArchive(Archive), FItemOfEntry(std::move(ItemOfEntry)), FSlot(Slot) {}
 
 int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
   // Such a handler names its entries in order, one GetStream each.
@@ -25,34 +25,34 @@ int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
   return FItemOfEntry[Index];
 }
 
-HRESULT TVazSevenzipExtractCallback::SetTotal(UInt64 total) {
+HRESULT TVazSevenzipExtractCallback::SetTotal(UInt64 Total) {
   return Guarded([&] {
-    if (FSlot.Gate) FSlot.Gate->Total(FSlot.Slot, total, FSlot.RunEstimate);
-    else ReportTotal(*FArchive, total);
+    if (FSlot.Gate) FSlot.Gate->Total(FSlot.Slot, Total, FSlot.RunEstimate);
+    else ReportTotal(*FArchive, Total);
   });
 }
 
-HRESULT TVazSevenzipExtractCallback::SetCompleted(const UInt64* completeValue) {
+HRESULT TVazSevenzipExtractCallback::SetCompleted(const UInt64* CompleteValue) {
   return Guarded([&] {
-    if (FSlot.Gate) FSlot.Gate->Completed(FSlot.Slot, completeValue, FLastStream.load());
-    else ReportCompleted(*FArchive, completeValue);
+    if (FSlot.Gate) FSlot.Gate->Completed(FSlot.Slot, CompleteValue, FLastStream.load());
+    else ReportCompleted(*FArchive, CompleteValue);
   });
 }
 
-HRESULT TVazSevenzipExtractCallback::SetRatioInfo(const UInt64* inSize, const UInt64* outSize) {
+HRESULT TVazSevenzipExtractCallback::SetRatioInfo(const UInt64* InSize, const UInt64* OutSize) {
   return Guarded([&] {
-    if (FSlot.Gate) FSlot.Gate->Ratio(FSlot.Slot, inSize, outSize, FLastStream.load());
-    else ReportRatio(*FArchive, inSize, outSize);
+    if (FSlot.Gate) FSlot.Gate->Ratio(FSlot.Slot, InSize, OutSize, FLastStream.load());
+    else ReportRatio(*FArchive, InSize, OutSize);
   });
 }
 
-HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
+HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 Index, ISequentialOutStream** OutStream, Int32 AskExtractMode) {
   return Guarded([&]() -> HRESULT {
-    if (outStream) *outStream = nullptr;
-    const int32_t itemIndex = ItemOfEntry(index);
+    if (OutStream) *OutStream = nullptr;
+    const int32_t itemIndex = ItemOfEntry(Index);
     FLastStream.store(itemIndex);
     FLastAnswer.store(laNoStream);
-    switch (askExtractMode) {
+    switch (AskExtractMode) {
       case NAskMode::kExtract: break;
       case NAskMode::kTest:
       case NAskMode::kSkip: return S_OK;
@@ -66,19 +66,20 @@ HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
     }
     // A directory has no data: it exists once its target is prepared, and a stream would make
     // a plain file of that name when none was created.
-    if (!outStream || item->Directory()) return S_OK;
+    if (!OutStream || item->Directory()) return S_OK;
     TComPtr<TVazSevenzipOutStream> stream(new TVazSevenzipOutStream(FArchive, itemIndex));
     stream->SetTracksCurrentItem(!FSlot.Gate);
+    stream->KeepFailuresIn(Failures());
     FUnfinished.store(itemIndex);
     FLastAnswer.store(laStream);
-    *outStream = stream.Detach();
+    *OutStream = stream.Detach();
     return S_OK;
   });
 }
 
 HRESULT TVazSevenzipExtractCallback::PrepareOperation(Int32) { return S_OK; }
 
-HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
+HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 OpRes) {
   return Guarded([&] {
     const TLastAnswer answer = FLastAnswer.load();
     const int32_t index = FLastStream.load();
@@ -87,7 +88,7 @@ HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
     int64_t expected = index;
     FUnfinished.compare_exchange_strong(expected, kNone);
     const bool wrote = answer == laStream;
-    switch (opRes) {
+    switch (OpRes) {
       case NOperationResult::kOK:
         item.SetOperationSuccess(osOK);
         if (wrote) item.ApplyFileTimes();
@@ -110,9 +111,9 @@ HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 opRes) {
   });
 }
 
-HRESULT TVazSevenzipExtractCallback::CryptoGetTextPassword(BSTR* password) {
+HRESULT TVazSevenzipExtractCallback::CryptoGetTextPassword(BSTR* Password) {
   return Guarded([&] {
-    if (password) *password = AllocSecretBStr(FArchive->Password());
+    if (Password) *Password = AllocSecretBStr(FArchive->Password());
   });
 }
 

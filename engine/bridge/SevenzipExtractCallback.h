@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExtractionGate.h"
-#include "SafecallObject.h"
+#include "ComObject.h"
 
 namespace vaz {
 
@@ -19,24 +19,25 @@ class TVazCompressionArchive;
 class TVazSevenzipExtractCallback final
     : public TVazComObject<IProgress, IArchiveExtractCallback, ICompressProgressInfo, ICryptoGetTextPassword> {
  public:
-  // AItemOfEntry: for each entry number of the handler, the index of the archive's item that
+  // ItemOfEntry: for each entry number of the handler, the index of the archive's item that
   // stands for it, or -1. The library speaks in entry numbers; after items were dropped from an
   // update archive's list they differ from the list indices.
-  // ASlot: one run of an extraction on several threads; progress and ratio go to its gate,
+  // Slot: one run of an extraction on several threads; progress and ratio go to its gate,
   // which calls the events, and a stop of the gate ends the run.
-  TVazSevenzipExtractCallback(TVazCompressionArchive* AArchive, std::vector<int32_t> AItemOfEntry,
-                              TVazExtractionSlot ASlot = {});
+  // The item streams it hands out keep their failures where it keeps its own.
+  TVazSevenzipExtractCallback(TVazCompressionArchive* Archive, std::vector<int32_t> ItemOfEntry,
+                              TVazExtractionSlot Slot = {});
 
-  HRESULT SetTotal(UInt64 total) override;
-  HRESULT SetCompleted(const UInt64* completeValue) override;
+  HRESULT SetTotal(UInt64 Total) override;
+  HRESULT SetCompleted(const UInt64* CompleteValue) override;
   // An item the archive gives no target (OnExtract said no, or its name leads out of the
   // destination) is answered S_OK with no stream: the library then skips it, while any other
   // answer than S_OK would end the whole extraction.
-  HRESULT GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) override;
-  HRESULT PrepareOperation(Int32 askExtractMode) override;
-  HRESULT SetOperationResult(Int32 opRes) override;
-  HRESULT SetRatioInfo(const UInt64* inSize, const UInt64* outSize) override;
-  HRESULT CryptoGetTextPassword(BSTR* password) override;
+  HRESULT GetStream(UInt32 Index, ISequentialOutStream** OutStream, Int32 AskExtractMode) override;
+  HRESULT PrepareOperation(Int32 AskExtractMode) override;
+  HRESULT SetOperationResult(Int32 OpRes) override;
+  HRESULT SetRatioInfo(const UInt64* InSize, const UInt64* OutSize) override;
+  HRESULT CryptoGetTextPassword(BSTR* Password) override;
 
   // For a handler that learns its entries as it reads them: makes the item of an entry number
   // past those known and returns its index.

@@ -22,13 +22,12 @@ struct TVazSevenzipHandler {
   TComPtr<IInArchive> InArchive;
   TComPtr<IOutArchive> OutArchive;
   TComPtr<IInArchiveGetStream> InArchiveGetStream;
-  // The stream the handler was opened over (one of them), for the failures it kept.
+  // The stream the handler was opened over (one of them).
   TComPtr<TVazSevenzipInStream> Volume;
   TComPtr<TVazSevenzipSequentialInStream> OneWayVolume;
-  const TVazStreamFailureKeeper* VolumeFailures() const {
-    if (Volume) return Volume.Get();
-    return OneWayVolume.Get();
-  }
+  // Where the volume stream and the callbacks of every call of the handler keep their
+  // failures; raised by the caller when a call fails.
+  TVazKeptFailures Failures = std::make_shared<TVazKeptFailure>();
   bool Opened = false;
 };
 

@@ -21,8 +21,8 @@ UInt32 LibraryOrigin(TSeekOrigin Origin) {
 
 }  // namespace
 
-TVazSevenzipNestedInStream::TVazSevenzipNestedInStream(TComPtr<IInStream> AInStream)
-    : FInStream(std::move(AInStream)) {}
+TVazSevenzipNestedInStream::TVazSevenzipNestedInStream(TComPtr<IInStream> InStream, TVazKeptFailures OuterFailures)
+    : FInStream(std::move(InStream)), FOuterFailures(std::move(OuterFailures)) {}
 
 IInStream& TVazSevenzipNestedInStream::Source() const {
   // The library may hand out no stream for an item; such a nested stream cannot be read.
@@ -30,10 +30,17 @@ IInStream& TVazSevenzipNestedInStream::Source() const {
   return *FInStream;
 }
 
+void TVazSevenzipNestedInStream::Check(HRESULT Result) const {
+  if (FOuterFailures) FOuterFailures->RaiseFor(Result);
+  CheckSevenzipCall(Result);
+}
+
 int32_t TVazSevenzipNestedInStream::Read(void* Buffer, int32_t Count) {
   if (Count <= 0) return 0;
   UInt32 processed = 0;
-  CheckSevenzipCall(Source().Read(Buffer, static_cast<UInt32>(Count), &processed));
+  IInStream& source = Source();
+  if (FOuterFailures) FOuterFailures->Clear();
+  Check(source.Read(Buffer, static_cast<UInt32>(Count), &processed));
   return static_cast<int32_t>(processed);
 }
 
@@ -41,7 +48,10 @@ int32_t TVazSevenzipNestedInStream::Write(const void*, int32_t) { RaiseReadOnly(
 
 int64_t TVazSevenzipNestedInStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   UInt64 position = 0;
-  CheckSevenzipCall(Source().Seek(Offset, LibraryOrigin(Origin), &position));
+  IInStream& source = Source();
+  const UInt32 origin = LibraryOrigin(Origin);
+  if (FOuterFailures) FOuterFailures->Clear();
+  Check(source.Seek(Offset, origin, &position));
   return static_cast<int64_t>(position);
 }
 

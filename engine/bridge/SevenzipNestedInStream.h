@@ -4,12 +4,15 @@
 #include <vazarchive/platform/Stream.h>
 #include "ComPtr.h"
 #include "Interfaces.h"
+#include "SafeCall.h"
 
 namespace vaz {
 
 class TVazSevenzipNestedInStream : public TVazStream {
  public:
-  explicit TVazSevenzipNestedInStream(TComPtr<IInStream> AInStream);
+  // OuterFailures: where the outer archive's streams keep their failures; a read the outer
+  // library fails raises the cause found there (its file that could not be read).
+  TVazSevenzipNestedInStream(TComPtr<IInStream> InStream, TVazKeptFailures OuterFailures);
 
   int32_t Read(void* Buffer, int32_t Count) override;
   // "write is not an supported operation."
@@ -19,8 +22,12 @@ class TVazSevenzipNestedInStream : public TVazStream {
 
  private:
   IInStream& Source() const;
+  // Result, the answer of the outer library, as an error: the cause the outer streams kept,
+  // else EOleException with the code.
+  void Check(HRESULT Result) const;
 
   TComPtr<IInStream> FInStream;
+  TVazKeptFailures FOuterFailures;
 };
 
 }  // namespace vaz

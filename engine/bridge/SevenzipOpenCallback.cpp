@@ -19,54 +19,56 @@ bool IsSiblingName(const std::string& Name) {
 
 }  // namespace
 
-TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* Archive) : FArchive(Archive) {}
 
-TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, std::string AFirstVolume)
-    : FArchive(AArchive), FQuiet(true), FFirstVolume(std::move(AFirstVolume)) {}
+TVazSevenzipOpenCallback::TVazSevenzipOpenCallback(TVazCompressionArchive* Archive, std::string FirstVolume)
+    : FArchive(Archive), FQuiet(true), FFirstVolume(std::move(FirstVolume)) {}
 
-HRESULT TVazSevenzipOpenCallback::SetTotal(const UInt64* files, const UInt64*) {
+HRESULT TVazSevenzipOpenCallback::SetTotal(const UInt64* Files, const UInt64*) {
   return Guarded([&] {
-    if (files && !FQuiet) FArchive->SetProgressMax(static_cast<int64_t>(*files));
+    if (Files && !FQuiet) FArchive->SetProgressMax(static_cast<int64_t>(*Files));
     if (FArchive->CancelCurrentOperation()) RaiseUserAbort();
   });
 }
 
-HRESULT TVazSevenzipOpenCallback::SetCompleted(const UInt64* files, const UInt64*) {
+HRESULT TVazSevenzipOpenCallback::SetCompleted(const UInt64* Files, const UInt64*) {
   // Opening progress counts files; the byte counts are not used.
   return Guarded([&] {
-    if (!FQuiet) ReportCompleted(*FArchive, files);
+    if (!FQuiet) ReportCompleted(*FArchive, Files);
     else if (FArchive->CancelCurrentOperation()) RaiseUserAbort();
   });
 }
 
-HRESULT TVazSevenzipOpenCallback::CryptoGetTextPassword(BSTR* password) {
+HRESULT TVazSevenzipOpenCallback::CryptoGetTextPassword(BSTR* Password) {
   return Guarded([&] {
-    if (password) *password = nullptr;
+    if (Password) *Password = nullptr;
     if (!FQuiet && !FArchive->QueryOpenPassword()) RaiseUserAbort();
-    if (password) *password = AllocSecretBStr(FArchive->Password());
+    if (Password) *Password = AllocSecretBStr(FArchive->Password());
   });
 }
 
-HRESULT TVazSevenzipOpenCallback::GetProperty(PROPID propID, PROPVARIANT* value) {
+HRESULT TVazSevenzipOpenCallback::GetProperty(PROPID PropID, PROPVARIANT* Value) {
   return Guarded([&] {
-    if (!value) return;
+    if (!Value) return;
     TPropVariant answer;
     const std::string fileName = FirstVolumeFileName();
-    if (propID == kpidName && !fileName.empty()) answer.SetString(ExtractFileName(fileName));
-    answer.Detach(value);
+    if (PropID == kpidName && !fileName.empty()) answer.SetString(ExtractFileName(fileName));
+    answer.Detach(Value);
   });
 }
 
-HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* name, IInStream** inStream) {
+HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* Name, IInStream** InStream) {
   return Guarded([&]() -> HRESULT {
-    if (inStream) *inStream = nullptr;
+    if (InStream) *InStream = nullptr;
     const std::string fileName = FirstVolumeFileName();
-    const std::string sibling = name ? WideToUtf8(name) : std::string();
-    if (!inStream || fileName.empty() || !IsSiblingName(sibling)) return S_FALSE;
+    const std::string sibling = Name ? WideToUtf8(Name) : std::string();
+    if (!InStream || fileName.empty() || !IsSiblingName(sibling)) return S_FALSE;
     const std::string path = ExtractFilePath(fileName) + sibling;
     if (!FileExists(path)) return S_FALSE;
-    TComPtr<IInStream> stream(new TVazSevenzipInStream(new TFileStream(path, TFileMode::fmOpenRead), true));
-    *inStream = stream.Detach();
+    auto* adapter = new TVazSevenzipInStream(new TFileStream(path, TFileMode::fmOpenRead), true);
+    TComPtr<IInStream> stream(adapter);
+    adapter->KeepFailuresIn(Failures());
+    *InStream = stream.Detach();
     return S_OK;
   });
 }

@@ -4,7 +4,7 @@
 // continues beyond its first one (numbered parts).
 #include <string>
 
-#include "SafecallObject.h"
+#include "ComObject.h"
 
 namespace vaz {
 
@@ -13,25 +13,25 @@ class TVazCompressionArchive;
 class TVazSevenzipOpenCallback final
     : public TVazComObject<IArchiveOpenCallback, ICryptoGetTextPassword, IArchiveOpenVolumeCallback> {
  public:
-  explicit TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive);
+  explicit TVazSevenzipOpenCallback(TVazCompressionArchive* Archive);
   // For one more handler of an archive already open on another, beside the first one's work:
   // no event is raised (no progress, the password is the one already given), a cancellation
   // of the archive stops it, and the archive's volume list, which the first handler may be
-  // extending meanwhile, is not read: AFirstVolume is the first volume's file name.
-  TVazSevenzipOpenCallback(TVazCompressionArchive* AArchive, std::string AFirstVolume);
+  // extending meanwhile, is not read: FirstVolume is the first volume's file name.
+  TVazSevenzipOpenCallback(TVazCompressionArchive* Archive, std::string FirstVolume);
 
-  HRESULT SetTotal(const UInt64* files, const UInt64* bytes) override;
-  HRESULT SetCompleted(const UInt64* files, const UInt64* bytes) override;
+  HRESULT SetTotal(const UInt64* Files, const UInt64* Bytes) override;
+  HRESULT SetCompleted(const UInt64* Files, const UInt64* Bytes) override;
   // Asks OnOpenPassword first; a refusal cancels the opening.
-  HRESULT CryptoGetTextPassword(BSTR* password) override;
+  HRESULT CryptoGetTextPassword(BSTR* Password) override;
   // kpidName: the file name of the archive's first volume, without its folder; nothing for an
   // archive read from a stream.
-  HRESULT GetProperty(PROPID propID, PROPVARIANT* value) override;
+  HRESULT GetProperty(PROPID PropID, PROPVARIANT* Value) override;
   // Opens a file beside the first volume, read-only. Only a plain name is taken: a name with a
   // folder in it, or "." and "..", would reach beyond the archive's own folder. A name that is
   // not there, or that is refused, is answered S_FALSE with no stream, as the library expects
-  // of a missing part.
-  HRESULT GetStream(const wchar_t* name, IInStream** inStream) override;
+  // of a missing part. The stream keeps its failures where the callback keeps its own.
+  HRESULT GetStream(const wchar_t* Name, IInStream** InStream) override;
 
  protected:
   ~TVazSevenzipOpenCallback() override = default;

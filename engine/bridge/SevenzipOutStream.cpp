@@ -5,8 +5,8 @@
 
 namespace vaz {
 
-TVazSevenzipOutStream::TVazSevenzipOutStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
-    : FTarget(AArchive, AItemIndex) {}
+TVazSevenzipOutStream::TVazSevenzipOutStream(TVazCompressionArchive* Archive, int32_t ItemIndex)
+    : FTarget(Archive, ItemIndex) {}
 
 namespace {
 
@@ -15,8 +15,8 @@ constexpr size_t kGatherSize = 256 * 1024;
 
 }  // namespace
 
-TVazSevenzipOutStream::TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease)
-    : FTarget(AStream, AOwnsStream), FTruncateOnRelease(ATruncateOnRelease) {
+TVazSevenzipOutStream::TVazSevenzipOutStream(TStream* Stream, bool OwnsStream, bool TruncateOnRelease)
+    : FTarget(Stream, OwnsStream), FTruncateOnRelease(TruncateOnRelease) {
   if (FTruncateOnRelease) FGathered.reserve(kGatherSize);
 }
 
@@ -48,47 +48,47 @@ void TVazSevenzipOutStream::WriteGathered() {
   NoteEnd(stream.Position());
 }
 
-HRESULT TVazSevenzipOutStream::Write(const void* data, UInt32 size, UInt32* processedSize) {
+HRESULT TVazSevenzipOutStream::Write(const void* Data, UInt32 Size, UInt32* ProcessedSize) {
   return Guarded([&] {
-    if (processedSize) *processedSize = 0;
-    if (FTruncateOnRelease && size < kGatherSize) {
-      if (FGathered.size() + size > kGatherSize) WriteGathered();
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      FGathered.insert(FGathered.end(), bytes, bytes + size);
-      if (processedSize) *processedSize = size;
+    if (ProcessedSize) *ProcessedSize = 0;
+    if (FTruncateOnRelease && Size < kGatherSize) {
+      if (FGathered.size() + Size > kGatherSize) WriteGathered();
+      const auto* bytes = static_cast<const unsigned char*>(Data);
+      FGathered.insert(FGathered.end(), bytes, bytes + Size);
+      if (ProcessedSize) *ProcessedSize = Size;
       return;
     }
     WriteGathered();
     TStream& stream = FTarget.Attach();
     // A short write is allowed; the library writes the rest in a further call.
-    const auto count = static_cast<int32_t>(std::min<UInt32>(size, INT32_MAX));
-    const int32_t done = stream.Write(data, count);
-    if (processedSize) *processedSize = static_cast<UInt32>(std::max(done, 0));
+    const auto count = static_cast<int32_t>(std::min<UInt32>(Size, INT32_MAX));
+    const int32_t done = stream.Write(Data, count);
+    if (ProcessedSize) *ProcessedSize = static_cast<UInt32>(std::max(done, 0));
     if (FTruncateOnRelease) NoteEnd(stream.Position());
   });
 }
 
-HRESULT TVazSevenzipSequentialOutStream::Write(const void* data, UInt32 size, UInt32* processedSize) {
+HRESULT TVazSevenzipSequentialOutStream::Write(const void* Data, UInt32 Size, UInt32* ProcessedSize) {
   return Guarded([&] {
-    if (processedSize) *processedSize = 0;
-    const int32_t done = FTarget.Attach().Write(data, static_cast<int32_t>(std::min<UInt32>(size, INT32_MAX)));
-    if (processedSize) *processedSize = static_cast<UInt32>(std::max(done, 0));
+    if (ProcessedSize) *ProcessedSize = 0;
+    const int32_t done = FTarget.Attach().Write(Data, static_cast<int32_t>(std::min<UInt32>(Size, INT32_MAX)));
+    if (ProcessedSize) *ProcessedSize = static_cast<UInt32>(std::max(done, 0));
   });
 }
 
-HRESULT TVazSevenzipOutStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition) {
+HRESULT TVazSevenzipOutStream::Seek(Int64 Offset, UInt32 Origin, UInt64* NewPosition) {
   return Guarded([&] {
     WriteGathered();
-    SeekForLibrary(FTarget.Attach(), offset, origin, newPosition);
+    SeekForLibrary(FTarget.Attach(), Offset, Origin, NewPosition);
   });
 }
 
-HRESULT TVazSevenzipOutStream::SetSize(UInt64 newSize) {
+HRESULT TVazSevenzipOutStream::SetSize(UInt64 NewSize) {
   return Guarded([&] {
     WriteGathered();
     TStream& stream = FTarget.Attach();
-    stream.SetSize(static_cast<int64_t>(newSize));
-    NoteEnd(static_cast<int64_t>(newSize));
+    stream.SetSize(static_cast<int64_t>(NewSize));
+    NoteEnd(static_cast<int64_t>(NewSize));
   });
 }
 

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "AdapterTarget.h"
-#include "SafecallObject.h"
+#include "ComObject.h"
 
 namespace vaz {
 
 class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, IOutStream> {
  public:
-  TVazSevenzipOutStream(TVazCompressionArchive* AArchive, int32_t AItemIndex);
-  // ATruncateOnRelease: at the end the stream is cut to the highest position written, so that
+  TVazSevenzipOutStream(TVazCompressionArchive* Archive, int32_t ItemIndex);
+  // TruncateOnRelease: at the end the stream is cut to the highest position written, so that
   // nothing of an older, longer content survives behind the new one. Such an archive stream
   // gathers the library's small writes (a tar header, a file's few bytes, its padding) into
   // large ones; Finish must then end a successful writing.
-  TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease);
+  TVazSevenzipOutStream(TStream* Stream, bool OwnsStream, bool TruncateOnRelease);
 
   // Writes what is gathered and cuts the stream to its end; raises what the stream raises.
   // Without it the release does the same but cannot report a failure.
@@ -25,9 +25,9 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
   // See TVazAdapterTarget::SetTracksCurrentItem.
   void SetTracksCurrentItem(bool Value) { FTarget.SetTracksCurrentItem(Value); }
 
-  HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
-  HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
-  HRESULT SetSize(UInt64 newSize) override;
+  HRESULT Write(const void* Data, UInt32 Size, UInt32* ProcessedSize) override;
+  HRESULT Seek(Int64 Offset, UInt32 Origin, UInt64* NewPosition) override;
+  HRESULT SetSize(UInt64 NewSize) override;
 
  protected:
   ~TVazSevenzipOutStream() override;
@@ -47,9 +47,9 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
 // format that has to go back (7z) refuses, and the others write in one pass.
 class TVazSevenzipSequentialOutStream final : public TVazComObject<ISequentialOutStream> {
  public:
-  explicit TVazSevenzipSequentialOutStream(TStream* AStream) : FTarget(AStream, false) {}
+  explicit TVazSevenzipSequentialOutStream(TStream* Stream) : FTarget(Stream, false) {}
 
-  HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
+  HRESULT Write(const void* Data, UInt32 Size, UInt32* ProcessedSize) override;
 
  protected:
   ~TVazSevenzipSequentialOutStream() override = default;

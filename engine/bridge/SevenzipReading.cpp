@@ -39,7 +39,7 @@ bool ZerosFrom(IInStream* Stream, int64_t From, UInt64 Size) {
     got += n;
   }
   (void)Stream->Seek(0, kSeekSet, nullptr);
-  return zeros && std::all_of(tail.begin(), tail.end(), [](uint8_t b) { return b == 0; });
+  return zeros && std::all_of(tail.begin(), tail.end(), [](uint8_t Byte) { return Byte == 0; });
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive) {
 }
 
 void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream,
-                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter) {
+                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter, const TVazKeptFailures& Failures) {
   TComPtr<IArchiveOpenSeq> seq;
   if (Failed(Handler->QueryInterface(IArchiveOpenSeq::IID, reinterpret_cast<void**>(seq.Put()))) || !seq)
     throw EVazCompressionError("The " + Archive.ClassInfo().ArchiveName +
@@ -67,23 +67,29 @@ void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* H
   TransferCompressionSettings(Archive, Handler);
   Archive.SetArchiveDamage({}, {});
   Adapter = TComPtr<TVazSevenzipSequentialInStream>(new TVazSevenzipSequentialInStream(&Stream));
+  Adapter->KeepFailuresIn(Failures);
+  Failures->Clear();
   const HRESULT opened = seq->OpenSeq(Adapter.Get());
-  RaiseKeptStreamFailure(Adapter.Get(), opened);
+  Failures->RaiseFor(opened);
   CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.SetArchiveDamage(std::move(damage.Errors), std::move(damage.Warnings));
   Archive.SetOpenedInOnePass(true);
 }
 
-void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream) {
-  TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream,
+                         const TVazKeptFailures& Failures) {
+  TComPtr<TVazSevenzipOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive));
+  callback->KeepFailuresIn(Failures);
+  Stream->KeepFailuresIn(Failures);
   TransferCompressionSettings(Archive, Handler);
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt64 size = 0;
   const bool sized = Stream->Seek(0, kSeekEnd, &size) == S_OK && Stream->Seek(0, kSeekSet, nullptr) == S_OK;
   Archive.SetArchiveDamage({}, {});
+  Failures->Clear();
   const HRESULT opened = Handler->Open(Stream.Get(), &maxCheckStart, callback.Get());
-  RaiseKeptStreamFailure(Stream.Get(), opened);
+  Failures->RaiseFor(opened);
   CheckSevenzipResult(opened);
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, sized ? static_cast<int64_t>(size) : -1,
                                                [&](int64_t From) { return ZerosFrom(Stream.Get(), From, size); });
@@ -107,7 +113,7 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
 }
 
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazStreamFailureKeeper* Volume,
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazKeptFailures& Failures,
                           bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry) {
   UInt32 count = 0;
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
@@ -126,14 +132,16 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   std::sort(entries.begin(), entries.end());
 
   TVazArchiveDamage elsewhere;
+  Failures->Clear();
   // Read in one pass, the archive has one handler and one order.
   std::optional<HRESULT> parallel =
-      learning ? std::nullopt : ExtractInParallel(Archive, Handler, entries, itemOfEntry, elsewhere);
+      learning ? std::nullopt : ExtractInParallel(Archive, Handler, entries, itemOfEntry, Failures, elsewhere);
   HRESULT result = S_OK;
   if (parallel) {
     result = *parallel;
   } else {
     TComPtr<TVazSevenzipExtractCallback> callback(new TVazSevenzipExtractCallback(&Archive, std::move(itemOfEntry)));
+    callback->KeepFailuresIn(Failures);
     if (learning) callback->SetOnNewEntry(LearnEntry);
     // Every entry, as the handler reaches them, when it does not know them beforehand.
     result = learning ? Handler->Extract(nullptr, kUnknownItemCount, 0, callback.Get())
@@ -144,7 +152,7 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   TVazArchiveDamage damage = ReadArchiveDamage(Handler, -1);
   Archive.AddArchiveDamage(damage.Errors, damage.Warnings);
   Archive.AddArchiveDamage(elsewhere.Errors, elsewhere.Warnings);
-  RaiseKeptStreamFailure(Volume, result);
+  Failures->RaiseFor(result);
   CheckSevenzipCall(result);
   Archive.CheckOperationSuccess();
   Archive.CheckArchiveDamage();

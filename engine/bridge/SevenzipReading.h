@@ -28,13 +28,15 @@ TStream* SequentialVolumeStream(const TVazCompressionArchive& Archive);
 // Hands the settings to Handler and opens it over Stream with an open callback; the result
 // goes through CheckSevenzipResult (S_OK and E_ABORT pass). What the handler found wrong with
 // the archive replaces the archive's ArchiveErrors and ArchiveWarnings.
-// A failure the stream kept is raised in place of the library's bare result code.
-void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream);
+// The stream and the callback keep their failures in Failures, and a failed opening raises
+// what they kept in place of the library's bare result code.
+void OpenSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler, TComPtr<TVazSevenzipInStream> Stream,
+                         const TVazKeptFailures& Failures);
 // The same over a stream that goes one way, for the handlers that read in one pass;
 // EVazCompressionError naming the format when the handler cannot.
 // Adapter receives the adapter the handler reads through.
 void OpenSevenzipArchiveInOnePass(TVazCompressionArchive& Archive, IInArchive* Handler, TStream& Stream,
-                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter);
+                                  TComPtr<TVazSevenzipSequentialInStream>& Adapter, const TVazKeptFailures& Failures);
 
 // Fills Item from entry Entry of the opened Handler.
 void LoadSevenzipItem(IInArchive* Handler, UInt32 Entry, TVazCompressionItem& Item);
@@ -47,11 +49,12 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
 // then raises for the first item that failed, else for the archive's errors (what it had and
 // what the extraction found). Only items that stand for an entry of the
 // handler are passed to it, by their entry number and in ascending order, as the library
-// requires; items added since the listing have nothing to extract. A failure Volume (the
-// stream the handler was opened over) kept is raised in place of the library's result code.
+// requires; items added since the listing have nothing to extract. The callbacks keep their
+// failures in Failures, where the stream the handler was opened over keeps its own; a failed
+// extraction raises what they kept in place of the library's result code.
 // Opened in one pass with its items not known (a tar), every entry is extracted as the handler
 // reaches it, each first made an item by LearnEntry, which returns its index.
-void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazStreamFailureKeeper* Volume,
+void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, const TVazKeptFailures& Failures,
                           bool All, const std::function<int32_t(UInt32 Entry)>& LearnEntry);
 
 // The steps around listing and extraction, on the fields of either archive branch. A friend
@@ -69,11 +72,11 @@ struct TVazSevenzipReading {
   }
 
   template <class TArchive>
-  static void Extract(TArchive& Archive, const std::string& ADestinationDir, bool AAutoCreateSubDir, bool All) {
+  static void Extract(TArchive& Archive, const std::string& DestinationDir, bool AutoCreateSubDir, bool All) {
     GuardBusy(Archive);
-    Archive.FDestinationDir = ADestinationDir;
-    if (!ADestinationDir.empty() && ADestinationDir.back() != '/') Archive.FDestinationDir += '/';
-    Archive.FAutoCreateSubDir = AAutoCreateSubDir;
+    Archive.FDestinationDir = DestinationDir;
+    if (!DestinationDir.empty() && DestinationDir.back() != '/') Archive.FDestinationDir += '/';
+    Archive.FAutoCreateSubDir = AutoCreateSubDir;
     Archive.FDecompressing = true;
     if (All) Archive.FExtractingAllIndex = 0;
     auto close = [&] {
@@ -89,7 +92,7 @@ struct TVazSevenzipReading {
       Archive.BeginExtraction(Archive);
       Archive.OpenInArchive();
       IInArchive* handler = SevenzipInArchive(Archive).Get();
-      ExtractSevenzipItems(Archive, handler, Archive.Handler().VolumeFailures(), All, [&](UInt32 Entry) {
+      ExtractSevenzipItems(Archive, handler, Archive.Handler().Failures, All, [&](UInt32 Entry) {
         // The new item is filled in before it takes part in the extraction.
         std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
         Archive.FDecompressing = false;

@@ -18,7 +18,7 @@
 namespace vaz {
 
 VAZ_DEFINE_ARCHIVE_CLASS(TVazSevenzipUpdateArchive, TVazOutOfPlaceUpdateArchive,
-                         [](TVazArchiveClassInfo& c) { c.Signature = &SevenzipClassSignature; })
+                         [](TVazArchiveClassInfo& Class) { Class.Signature = &SevenzipClassSignature; })
 
 TVazSevenzipUpdateArchive::~TVazSevenzipUpdateArchive() = default;
 
@@ -43,7 +43,7 @@ void TVazSevenzipUpdateArchive::OpenInArchive() {
   if (Handler().Opened) return;
   TComPtr<TVazSevenzipInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
   Handler().Volume = stream;
-  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
+  OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream), Handler().Failures);
   Handler().Opened = true;
 }
 
@@ -95,9 +95,15 @@ void TVazSevenzipUpdateArchive::Compress() {
       const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
       TransferCompressionSettings(*this, handler.Get());
       output = TComPtr<TVazSevenzipOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
-      callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
+      TComPtr<TVazSevenzipUpdateCallback> items(new TVazSevenzipUpdateCallback(this));
+      callback = TComPtr<IArchiveUpdateCallback>(static_cast<IArchiveUpdateCallback*>(items.Get()));
+      // The new archive's stream and items, and the old archive's volumes read beside them.
+      const TVazKeptFailures& failures = Handler().Failures;
+      output->KeepFailuresIn(failures);
+      items->KeepFailuresIn(failures);
       FReplaceVolumes = true;
       writing = true;
+      failures->Clear();
       const HRESULT updated = handler->UpdateItems(static_cast<IOutStream*>(output.Get()), static_cast<UInt32>(ItemCount()), callback.Get());
       // The library answers "not implemented" when the archive it read had errors; said so, the
       // user learns what is wrong with the archive rather than with the program.
@@ -106,8 +112,9 @@ void TVazSevenzipUpdateArchive::Compress() {
         throw EOleException(updated, "The archive has errors and cannot be updated (" +
                                          (why.empty() ? SevenzipResultMessage(updated) : why) + ")");
       }
-      // The old archive read through a stream of the engine (a decoded nested one) that failed.
-      RaiseKeptStreamFailure(Handler().Volume.Get(), updated);
+      // A file that could not be read or written, a decoded nested stream that failed, the
+      // user's own exception from an event: the cause, not the library's code for it.
+      failures->RaiseFor(updated);
       CheckSevenzipCall(updated);
       output->Finish();
     } catch (...) {

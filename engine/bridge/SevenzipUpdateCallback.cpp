@@ -18,31 +18,32 @@ namespace vaz {
 namespace {
 
 // The item's own file, opened and kept on the item; raises with the cause when it cannot be.
-void OpenItemData(TVazCompressionItem& item) {
-  if (!item.Stream() && !item.FileName().empty())
-    throw EFOpenError(FOpenErrorMessage(item.FileName(), DirectoryExists(item.FileName()) ? EISDIR : ENOENT));
+void OpenItemData(TVazCompressionItem& Item) {
+  if (Item.Stream() || Item.FileName().empty()) return;
+  const int code = DirectoryExists(Item.FileName()) ? EISDIR : ENOENT;
+  throw EFOpenError(FOpenErrorMessage(Item.FileName(), code), code, Item.FileName());
 }
 
 }  // namespace
 
-TVazSevenzipUpdateCallback::TVazSevenzipUpdateCallback(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+TVazSevenzipUpdateCallback::TVazSevenzipUpdateCallback(TVazCompressionArchive* Archive) : FArchive(Archive) {}
 
-HRESULT TVazSevenzipUpdateCallback::SetTotal(UInt64 total) {
-  return Guarded([&] { ReportTotal(*FArchive, total); });
+HRESULT TVazSevenzipUpdateCallback::SetTotal(UInt64 Total) {
+  return Guarded([&] { ReportTotal(*FArchive, Total); });
 }
 
-HRESULT TVazSevenzipUpdateCallback::SetCompleted(const UInt64* completeValue) {
-  return Guarded([&] { ReportCompleted(*FArchive, completeValue); });
+HRESULT TVazSevenzipUpdateCallback::SetCompleted(const UInt64* CompleteValue) {
+  return Guarded([&] { ReportCompleted(*FArchive, CompleteValue); });
 }
 
-HRESULT TVazSevenzipUpdateCallback::SetRatioInfo(const UInt64* inSize, const UInt64* outSize) {
-  return Guarded([&] { ReportRatio(*FArchive, inSize, outSize); });
+HRESULT TVazSevenzipUpdateCallback::SetRatioInfo(const UInt64* InSize, const UInt64* OutSize) {
+  return Guarded([&] { ReportRatio(*FArchive, InSize, OutSize); });
 }
 
-HRESULT TVazSevenzipUpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps,
-                                                      UInt32* indexInArchive) {
+HRESULT TVazSevenzipUpdateCallback::GetUpdateItemInfo(UInt32 Index, Int32* NewData, Int32* NewProps,
+                                                      UInt32* IndexInArchive) {
   return Guarded([&] {
-    TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    TVazCompressionItem& item = CallbackItem(*FArchive, Index);
     TVazCompressionItemProperties others = item.ModifiedProperties();
     const bool hasNewData = others.Contains(ipFileName) || others.Contains(ipStream);
     // A file that could not be queried when it was added has no size, and the library never asks
@@ -51,23 +52,23 @@ HRESULT TVazSevenzipUpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newDa
     if (hasNewData && item.Kind() != ikDirectory && !item.ValidProperties().Contains(ipFileSize)) OpenItemData(item);
     others.Exclude(ipFileName);
     others.Exclude(ipStream);
-    if (newData) *newData = hasNewData ? 1 : 0;
-    if (newProps) *newProps = others.Empty() ? 0 : 1;
-    if (indexInArchive) *indexInArchive = item.PackedIndex();
+    if (NewData) *NewData = hasNewData ? 1 : 0;
+    if (NewProps) *NewProps = others.Empty() ? 0 : 1;
+    if (IndexInArchive) *IndexInArchive = item.PackedIndex();
   });
 }
 
-HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PROPVARIANT* value) {
+HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 Index, PROPID PropID, PROPVARIANT* Value) {
   return Guarded([&] {
-    const TVazCompressionItem& item = CallbackItem(*FArchive, index);
+    const TVazCompressionItem& item = CallbackItem(*FArchive, Index);
     const TVazCompressionItemProperties valid = item.ValidProperties();
     TPropVariant answer;
     // A time or mode the item does not hold is left to the format's default: a zero would be
     // stored as 1601 or as mode 0.
-    auto fileTime = [&](TVazCompressionItemProperty p, TFileTime (TVazCompressionItem::*get)() const) {
-      if (valid.Contains(p)) answer.SetFileTime((item.*get)());
+    auto fileTime = [&](TVazCompressionItemProperty Property, TFileTime (TVazCompressionItem::*Get)() const) {
+      if (valid.Contains(Property)) answer.SetFileTime((item.*Get)());
     };
-    switch (propID) {
+    switch (PropID) {
       case kpidNoProperty: break;
       case kpidPath: answer.SetString(NameForLibrary(item.PackedName())); break;
       case kpidIsDir: answer.SetBool(item.Kind() == ikDirectory); break;
@@ -100,37 +101,43 @@ HRESULT TVazSevenzipUpdateCallback::GetProperty(UInt32 index, PROPID propID, PRO
         break;
       default: break;
     }
-    if (!value) return;
+    if (!Value) return;
     // The library reads only the type and the value of what it is handed.
-    answer.Detach(value);
-    if (propID == kpidNoProperty) value->vt = VT_NULL;
+    answer.Detach(Value);
+    if (PropID == kpidNoProperty) Value->vt = VT_NULL;
   });
 }
 
-HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 index, ISequentialInStream** inStream) {
+HRESULT TVazSevenzipUpdateCallback::GetStream(UInt32 Index, ISequentialInStream** InStream) {
   return Guarded([&] {
-    if (inStream) *inStream = nullptr;
-    TVazCompressionItem& item = CallbackItem(*FArchive, index);
-    FLastStream.store(index);
+    if (InStream) *InStream = nullptr;
+    TVazCompressionItem& item = CallbackItem(*FArchive, Index);
+    FLastStream.store(Index);
     // A directory has no data; tar asks all the same, and no stream is its answer.
-    if (item.Kind() == ikDirectory || !inStream) return;
+    if (item.Kind() == ikDirectory || !InStream) return;
     // The item's file is opened now rather than at the first read: a file that went missing
     // since it was added must fail the writing, and the 7z handler stores an empty item for a
     // stream that fails only when read.
     OpenItemData(item);
+    const auto index = static_cast<int32_t>(Index);
     TComPtr<ISequentialInStream> stream;
-    if (item.Stream() && item.Stream()->Sequential())
-      stream = TComPtr<ISequentialInStream>(new TVazSevenzipSequentialInStream(FArchive, static_cast<int32_t>(index)));
-    else
-      stream = TComPtr<ISequentialInStream>(new TVazSevenzipInStream(FArchive, static_cast<int32_t>(index)));
-    *inStream = stream.Detach();
+    if (item.Stream() && item.Stream()->Sequential()) {
+      auto* oneWay = new TVazSevenzipSequentialInStream(FArchive, index);
+      stream = TComPtr<ISequentialInStream>(oneWay);
+      oneWay->KeepFailuresIn(Failures());
+    } else {
+      auto* seekable = new TVazSevenzipInStream(FArchive, index);
+      stream = TComPtr<ISequentialInStream>(seekable);
+      seekable->KeepFailuresIn(Failures());
+    }
+    *InStream = stream.Detach();
   });
 }
 
-HRESULT TVazSevenzipUpdateCallback::SetOperationResult(Int32 operationResult) {
+HRESULT TVazSevenzipUpdateCallback::SetOperationResult(Int32 OperationResult) {
   return Guarded([&] {
     TVazCompressionItem& item = CallbackItem(*FArchive, FLastStream.load());
-    switch (operationResult) {
+    switch (OperationResult) {
       case 0: item.SetOperationSuccess(osOK); break;
       case 1: item.SetOperationSuccess(osUnsupportedMethod); break;
       case 2: item.SetOperationSuccess(osDataError); break;
@@ -140,24 +147,24 @@ HRESULT TVazSevenzipUpdateCallback::SetOperationResult(Int32 operationResult) {
   });
 }
 
-HRESULT TVazSevenzipUpdateCallback::GetVolumeSize(UInt32, UInt64* size) {
+HRESULT TVazSevenzipUpdateCallback::GetVolumeSize(UInt32, UInt64* Size) {
   // Volumes are cut by the splitting stream, not by the library.
-  if (size) *size = 0;
+  if (Size) *Size = 0;
   return S_FALSE;
 }
 
-HRESULT TVazSevenzipUpdateCallback::GetVolumeStream(UInt32, ISequentialOutStream** volumeStream) {
+HRESULT TVazSevenzipUpdateCallback::GetVolumeStream(UInt32, ISequentialOutStream** VolumeStream) {
   return Guarded([&] {
-    if (volumeStream) *volumeStream = nullptr;
+    if (VolumeStream) *VolumeStream = nullptr;
     throw ENotImplemented("Volume streams are made by the splitting stream");
   });
 }
 
-HRESULT TVazSevenzipUpdateCallback::CryptoGetTextPassword2(Int32* passwordIsDefined, BSTR* password) {
+HRESULT TVazSevenzipUpdateCallback::CryptoGetTextPassword2(Int32* PasswordIsDefined, BSTR* Password) {
   return Guarded([&] {
     const std::string& text = FArchive->Password();
-    if (passwordIsDefined) *passwordIsDefined = text.empty() ? 0 : -1;
-    if (password) *password = AllocSecretBStr(text);
+    if (PasswordIsDefined) *PasswordIsDefined = text.empty() ? 0 : -1;
+    if (Password) *Password = AllocSecretBStr(text);
   });
 }
 

@@ -4,10 +4,11 @@
 // the archive's progress and ratio events and the items' results.
 //
 // The library calls it from its own threads, progress overlapping item calls; it keeps no
-// state but the index of the last stream handed out, and that is atomic.
+// state but the index of the last stream handed out, and that is atomic. The item streams it
+// hands out keep their failures where it keeps its own.
 #include <atomic>
 
-#include "SafecallObject.h"
+#include "ComObject.h"
 
 namespace vaz {
 
@@ -17,18 +18,18 @@ class TVazSevenzipUpdateCallback final
     : public TVazComObject<IProgress, IArchiveUpdateCallback, IArchiveUpdateCallback2, ICryptoGetTextPassword2,
                            ICompressProgressInfo> {
  public:
-  explicit TVazSevenzipUpdateCallback(TVazCompressionArchive* AArchive);
+  explicit TVazSevenzipUpdateCallback(TVazCompressionArchive* Archive);
 
-  HRESULT SetTotal(UInt64 total) override;
-  HRESULT SetCompleted(const UInt64* completeValue) override;
-  HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive) override;
-  HRESULT GetProperty(UInt32 index, PROPID propID, PROPVARIANT* value) override;
-  HRESULT GetStream(UInt32 index, ISequentialInStream** inStream) override;
-  HRESULT SetOperationResult(Int32 operationResult) override;
-  HRESULT GetVolumeSize(UInt32 index, UInt64* size) override;
-  HRESULT GetVolumeStream(UInt32 index, ISequentialOutStream** volumeStream) override;
-  HRESULT CryptoGetTextPassword2(Int32* passwordIsDefined, BSTR* password) override;
-  HRESULT SetRatioInfo(const UInt64* inSize, const UInt64* outSize) override;
+  HRESULT SetTotal(UInt64 Total) override;
+  HRESULT SetCompleted(const UInt64* CompleteValue) override;
+  HRESULT GetUpdateItemInfo(UInt32 Index, Int32* NewData, Int32* NewProps, UInt32* IndexInArchive) override;
+  HRESULT GetProperty(UInt32 Index, PROPID PropID, PROPVARIANT* Value) override;
+  HRESULT GetStream(UInt32 Index, ISequentialInStream** InStream) override;
+  HRESULT SetOperationResult(Int32 OperationResult) override;
+  HRESULT GetVolumeSize(UInt32 Index, UInt64* Size) override;
+  HRESULT GetVolumeStream(UInt32 Index, ISequentialOutStream** VolumeStream) override;
+  HRESULT CryptoGetTextPassword2(Int32* PasswordIsDefined, BSTR* Password) override;
+  HRESULT SetRatioInfo(const UInt64* InSize, const UInt64* OutSize) override;
 
  protected:
   ~TVazSevenzipUpdateCallback() override = default;

@@ -6,7 +6,7 @@
 
 namespace vaz {
 
-TVazSplitStream::TVazSplitStream(bool AForcePosition) : FForcePosition(AForcePosition) {}
+TVazSplitStream::TVazSplitStream(bool ForcePosition) : FForcePosition(ForcePosition) {}
 
 bool TVazSplitStream::SelectVolume(int32_t Index) {
   if (Index == -1) Index = 0;

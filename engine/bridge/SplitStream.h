@@ -11,7 +11,7 @@ namespace vaz {
 
 class TVazSplitStream : public TVazStream {
  public:
-  explicit TVazSplitStream(bool AForcePosition);
+  explicit TVazSplitStream(bool ForcePosition);
 
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <vazarchive/model/Errors.h>
+#include <vazarchive/model/ExtractionState.h>
 #include "ItemPathOps.h"
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
@@ -107,6 +108,21 @@ void TVazCompressionArchive::ClearOperationSuccess() {
   for (auto& item : FItems) item->SetOperationSuccess(osNoOperation);
 }
 
+namespace {
+
+// The file an extraction refused to Item: its name, else the target below the destination.
+[[noreturn]] void RaiseWriteError(const TVazCompressionItem& Item) {
+  std::string name = Item.FileName();
+  const std::string packed = Item.ValidProperties().Contains(ipPackedName) ? Item.PackedName() : std::string();
+  if (const auto* state = dynamic_cast<const TVazExtractionState*>(Item.Archive()); name.empty() && state)
+    name = ExtractionTargetName(state->DestinationDir(), packed, Item.Directory());
+  if (name.empty()) name = packed;
+  const int code = Item.ExtractionError();
+  throw EVazCompressionWriteError(FCreateErrorMessage(name, code), code, name);
+}
+
+}  // namespace
+
 void TVazCompressionArchive::CheckOperationSuccess() const {
   for (const auto& item : FItems) {
     switch (item->OperationSuccess()) {
@@ -120,6 +136,7 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
       case osCRCError:
         throw EVazCompressionError("CRC error");
       case osWriteError:
+        if (item->ExtractionError() != 0) RaiseWriteError(*item);
         throw EVazCompressionError("Write error");
       case osUnavailable:
         throw EVazCompressionError("Unavailable data");

@@ -66,7 +66,7 @@ void TVazOutOfPlaceUpdateArchive::InitializeDefaults() {
 std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::OpenTmpVolumeStream(const std::string& FileName) {
   if (!CreatingAccess(TmpVolumeAccess()) || FileName.empty()) return OpenAccessStream(FileName, TmpVolumeAccess());
   std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName);
-  if (!stream) throw EFCreateError(FCreateErrorMessage(FileName, EEXIST));
+  if (!stream) throw EFCreateError(FCreateErrorMessage(FileName, EEXIST), EEXIST, FileName);
   return stream;
 }
 

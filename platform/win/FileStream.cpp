@@ -44,14 +44,14 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
   FHandle = OpenRetrying(fileName.c_str(), flags);
   if (FHandle == -1) {
     const int code = errno;
-    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code));
-    throw EFOpenError(FOpenErrorMessage(fileName, code));
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, code), code, fileName);
+    throw EFOpenError(FOpenErrorMessage(fileName, code), code, fileName);
   }
   if (IsFolder(FHandle)) {
     ::CloseHandle(IntToHandle(FHandle));
     FHandle = -1;
-    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR));
-    throw EFOpenError(FOpenErrorMessage(fileName, EISDIR));
+    if (flags & O_CREAT) throw EFCreateError(FCreateErrorMessage(fileName, EISDIR), EISDIR, fileName);
+    throw EFOpenError(FOpenErrorMessage(fileName, EISDIR), EISDIR, fileName);
   }
   FRegular = IsDisk(FHandle);
   if (FRegular) FPosition = 0;
@@ -65,7 +65,7 @@ std::unique_ptr<TFileStream> TFileStream::OpenExisting(const std::string& fileNa
   if (handle == -1) {
     const int code = errno;
     if (code == ENOENT || code == ENOTDIR || code == ENAMETOOLONG || code == EINVAL) return nullptr;
-    throw EFOpenError(FOpenErrorMessage(fileName, code));
+    throw EFOpenError(FOpenErrorMessage(fileName, code), code, fileName);
   }
   if (IsFolder(handle)) {
     ::CloseHandle(IntToHandle(handle));
@@ -79,7 +79,7 @@ std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName)
   if (handle == -1) {
     const int code = errno;
     if (code == EEXIST) return nullptr;
-    throw EFCreateError(FCreateErrorMessage(fileName, code));
+    throw EFCreateError(FCreateErrorMessage(fileName, code), code, fileName);
   }
   return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, true));
 }
@@ -117,7 +117,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   distance.QuadPart = offset;
   if (!::SetFilePointerEx(IntToHandle(FHandle), distance, &position, method)) {
     const int code = ErrnoFromWin32(::GetLastError());
-    throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code));
+    throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + SysErrorMessage(code), code, FFileName);
   }
   if (FRegular) FPosition = position.QuadPart;
   return position.QuadPart;
@@ -128,7 +128,8 @@ void TFileStream::Flush() {
   const DWORD code = ::GetLastError();
   // Pipes and consoles keep nothing to flush.
   if (!FRegular && (code == ERROR_INVALID_HANDLE || code == ERROR_INVALID_FUNCTION)) return;
-  throw EStreamError("Cannot flush file \"" + FFileName + "\" to disk. " + WindowsErrorMessage(code));
+  throw EStreamError("Cannot flush file \"" + FFileName + "\" to disk. " + WindowsErrorMessage(code),
+                     ErrnoFromWin32(code), FFileName);
 }
 
 int64_t TFileStream::GetSize() {
@@ -150,7 +151,8 @@ void TFileStream::SetSize(int64_t newSize) {
   FEndSeen = -1;
   if (newSize < 0 || !::SetFileInformationByHandle(IntToHandle(FHandle), FileEndOfFileInfo, &end, sizeof end)) {
     const DWORD code = newSize < 0 ? ERROR_NEGATIVE_SEEK : ::GetLastError();
-    throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + WindowsErrorMessage(code));
+    throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + WindowsErrorMessage(code),
+                       ErrnoFromWin32(code), FFileName);
   }
   if (Position() > newSize) SetPosition(newSize);
 }

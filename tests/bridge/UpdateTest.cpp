@@ -112,6 +112,9 @@ TEST_P(FailedUpdate, LeavesTheOldArchiveAsItWas) {
     ADD_FAILURE() << "Compress succeeded";
   } catch (const EOleException& e) {
     EXPECT_EQ(e.ErrorCode(), GetParam().ExpectedCode) << e.Message();
+  } catch (const EStreamError& e) {
+    // The file's own error, which the library saw as this code.
+    EXPECT_EQ(HResultFromErrno(e.ErrorCode()), GetParam().ExpectedCode) << e.Message();
   }
   EXPECT_FALSE(archive->Compressing());
   EXPECT_TRUE(ReadFile(Path("data.zip")) == before);

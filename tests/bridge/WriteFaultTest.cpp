@@ -25,9 +25,11 @@ struct TFaultPlan {
   int FolderFlushes = 0;
   bool NoHardLinks = false;  // a file system that refuses second names for a file
   std::string Cause;  // the system's text of the fault made
+  int CauseCode = 0;
   bool Strike(int Code) {
     if (++Count != FailAt) return false;
     Cause = SysErrorMessage(Code);
+    CauseCode = Code;
     errno = Code;
     return true;
   }
@@ -53,7 +55,8 @@ class TFaultyStream : public TStream {
 
  private:
   [[noreturn]] void Fail(const char* Action) {
-    throw EStreamError(std::string("Cannot ") + Action + " file \"" + FFile->FileName() + "\". " + FPlan.Cause);
+    throw EStreamError(std::string("Cannot ") + Action + " file \"" + FFile->FileName() + "\". " + FPlan.Cause,
+                       FPlan.CauseCode, FFile->FileName());
   }
   std::unique_ptr<TFileStream> FFile;
   TFaultPlan& FPlan;

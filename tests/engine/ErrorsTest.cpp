@@ -38,6 +38,8 @@ TEST(SafeCallException, MapsByFirstMatchingClass) {
       {"os error 5", [] { throw EOSError(5, "x"); }, static_cast<HRESULT>(0x80070005u)},
       {"os error 0", [] { throw EOSError(0, "x"); }, S_OK},
       {"os error above 16 bits", [] { throw EOSError(0x12345, "x"); }, static_cast<HRESULT>(0x80072345u)},
+      {"stream error with errno", [] { throw EFCreateError("x", EACCES, "f"); }, HResultFromErrno(EACCES)},
+      {"stream error without", [] { throw EStreamError("Stream read error"); }, E_FAIL},
       {"false", [] { throw EVazCompressionFalse("x"); }, E_UNEXPECTED},
       {"engine error", [] { throw EVazCompressionError("x"); }, E_UNEXPECTED},
       {"list error", [] { throw EListError("x"); }, E_UNEXPECTED},
@@ -56,18 +58,44 @@ TEST(SafeCallException, StreamErrorTakesTheErrnoItReports) {
   }
 }
 
-TEST(SafeCallException, StreamErrorOfAnotherCauseIsFail) {
+// The code comes from the error, never from its text: a message that ends with the system's
+// words for the errno still current is no proof of the cause.
+TEST(SafeCallException, StreamErrorWithoutACodeIsFailWhateverItsText) {
   errno = ENOENT;
-  EXPECT_EQ(CodeOf([] { throw EStreamError("Stream read error"); }), E_FAIL);
-  errno = 0;
   EXPECT_EQ(CodeOf([] { throw EFOpenError("Cannot open file \"x\". No such file or directory"); }), E_FAIL);
 }
 
 TEST(SafeCall, ReturnsOkTheBodysOwnCodeOrTheMappedOne) {
-  EXPECT_EQ(SafeCall([] {}), S_OK);
-  EXPECT_EQ(SafeCall([] { return S_FALSE; }), S_FALSE);
-  EXPECT_EQ(SafeCall([]() -> HRESULT { throw EVazCompressionCancelled("User abort"); }), E_ABORT);
-  EXPECT_EQ(SafeCall([] { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+  TVazKeptFailure kept;
+  EXPECT_EQ(SafeCall([] {}, kept), S_OK);
+  EXPECT_EQ(SafeCall([] { return S_FALSE; }, kept), S_FALSE);
+  EXPECT_EQ(SafeCall([]() -> HRESULT { throw EVazCompressionCancelled("User abort"); }, kept), E_ABORT);
+  EXPECT_EQ(SafeCall([] { throw std::bad_alloc(); }, kept), E_OUTOFMEMORY);
+}
+
+// The first failure is kept and comes back whole when the library's call fails; a
+// cancellation is the library's E_ABORT and nothing more.
+TEST(TVazKeptFailure, RaisesTheFirstFailureOnlyForAFailedCall) {
+  TVazKeptFailure kept;
+  EXPECT_EQ(SafeCall([] { throw EVazCompressionCancelled("User abort"); }, kept), E_ABORT);
+  EXPECT_FALSE(kept.Failure());
+  EXPECT_EQ(SafeCall([] { throw EFOpenError("Cannot open file \"a\". Permission denied", EACCES, "a"); }, kept),
+            HResultFromErrno(EACCES));
+  EXPECT_EQ(SafeCall([] { throw std::runtime_error("second"); }, kept), E_UNEXPECTED);
+  EXPECT_NO_THROW(kept.RaiseFor(S_OK));
+  EXPECT_NO_THROW(kept.RaiseFor(S_FALSE));
+  try {
+    kept.RaiseFor(E_UNEXPECTED);
+    FAIL() << "nothing raised";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.ErrorCode(), EACCES);
+    EXPECT_EQ(e.FileName(), "a");
+  }
+  // Raised once: the next call starts afresh.
+  EXPECT_NO_THROW(kept.RaiseFor(E_FAIL));
+  EXPECT_EQ(SafeCall([] { throw std::runtime_error("stale"); }, kept), E_UNEXPECTED);
+  kept.Clear();
+  EXPECT_NO_THROW(kept.RaiseFor(E_FAIL));
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ class VAZ_API TVazCompressionArchive {
   void ClearItems();
   void ClearVolumes();
   void ClearOperationSuccess();
-  // "Unsupported method", "Data error", "CRC error" or "Unknown error" for the first failed item.
+  // "Unsupported method", "Data error", "CRC error" or "Unknown error" for the first failed item;
+  // EVazCompressionWriteError naming the file and the system's reason for one whose file the
+  // system refused ("Write error" when there is no reason).
   void CheckOperationSuccess() const;
   void SelectAll();
   void UnselectAll();

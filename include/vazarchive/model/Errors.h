@@ -23,6 +23,21 @@ class VAZ_API EVazCompressionFalse : public EVazCompressionError {
   using EVazCompressionError::EVazCompressionError;
 };
 
+// An extracted item's file could not be written (its folder refuses it, a folder is in its
+// place, the disk is full): the message names the file and the system's reason. ErrorCode() is
+// the errno value, FileName() the file.
+class VAZ_API EVazCompressionWriteError : public EVazCompressionError {
+ public:
+  EVazCompressionWriteError(std::string message, int code, std::string fileName)
+      : EVazCompressionError(std::move(message)), FErrorCode(code), FFileName(std::move(fileName)) {}
+  int ErrorCode() const { return FErrorCode; }
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  int FErrorCode;
+  std::string FFileName;
+};
+
 // The library found the archive as a whole damaged (cut short, a broken header); the message
 // is its words. What could be listed or extracted of it stays on the archive.
 class VAZ_API EVazCompressionDamaged : public EVazCompressionError {

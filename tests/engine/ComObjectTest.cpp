@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "SafecallObject.h"
+#include "ComObject.h"
 #include "ComPtr.h"
 #include <vazarchive/model/Errors.h>
 
@@ -66,14 +67,20 @@ TEST(TVazComObject, AnswersEveryListedInterfaceOnOneCount) {
   EXPECT_TRUE(destroyed);
 }
 
-TEST(TVazComObject, GuardTurnsExceptionsIntoCodesAndStaysUsable) {
+TEST(TVazComObject, GuardTurnsExceptionsIntoCodesKeepsThemAndStaysUsable) {
   bool destroyed = false;
-  TComPtr<IProgress> progress(new TChainCallback(&destroyed));
+  auto* object = new TChainCallback(&destroyed);
+  TComPtr<IProgress> progress(object);
+  // Kept where the objects of one call keep theirs.
+  auto shared = std::make_shared<TVazKeptFailure>();
+  object->KeepFailuresIn(shared);
   EXPECT_EQ(progress->SetTotal(0), E_ABORT);
+  EXPECT_FALSE(shared->Failure());
   EXPECT_EQ(progress->SetCompleted(nullptr), E_INVALIDARG);
   EXPECT_EQ(progress->SetTotal(1), S_OK);
   TComPtr<IArchiveUpdateCallback2> callback = progress.As<IArchiveUpdateCallback2>();
   EXPECT_EQ(callback->GetVolumeSize(0, nullptr), S_FALSE);
+  EXPECT_THROW(shared->RaiseFor(E_INVALIDARG), EArgumentException);
 }
 
 TEST(TVazComObject, CountsFromSeveralThreads) {

@@ -1,9 +1,15 @@
 #pragma once
-// Base of the engine objects that the library holds (stream adapters, callbacks).
+// The base of the engine objects that the library holds (stream adapters, callbacks), and the
+// template that answers the library's interfaces for them.
 //
 // The library calls these objects from worker threads and counts references on them from
 // several threads, so the count is atomic. An object starts with count 0 and deletes itself
 // when the last reference is released; hold it in a TComPtr from the moment it is made.
+//
+// Every library-called method runs in the guard (Guarded): what it raises becomes a result
+// code for the library, and is kept in the object's TVazKeptFailure. Objects that take part
+// in one call of the library share one (KeepFailuresIn), and the caller raises what it kept
+// when the call fails (TVazKeptFailure::RaiseFor).
 //
 // A class answering several library interfaces derives from TVazComObject, listing every
 // interface it answers, base interfaces of a chain included:
@@ -11,7 +17,7 @@
 //   class TVazSevenzipUpdateCallback final
 //       : public TVazComObject<IProgress, IArchiveUpdateCallback, IArchiveUpdateCallback2,
 //                              ICryptoGetTextPassword2, ICompressProgressInfo> {
-//     HRESULT SetTotal(UInt64 total) override {
+//     HRESULT SetTotal(UInt64 Total) override {
 //       return Guarded([&] { ... });   // every library-called method runs in the guard
 //     }
 //   };
@@ -22,11 +28,12 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
-#include "SafeCall.h"
 #include "Interfaces.h"
+#include "SafeCall.h"
 
 namespace vaz {
 
@@ -45,23 +52,32 @@ class TVazSafecallInterfacedObject {
   uint32_t RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
 
   // The result code for an exception that escaped a library-called method.
-  virtual HRESULT SafeCallException(const std::exception_ptr& error) noexcept {
-    return ::vaz::SafeCallException(error);
+  virtual HRESULT SafeCallException(const std::exception_ptr& Error) noexcept {
+    return ::vaz::SafeCallException(Error);
   }
+
+  // Where the failures of this object's methods are kept: its own until it is given the one
+  // it shares with the other objects of a call. Set before the library gets the object (or
+  // between two calls of the library), never while the library may call it.
+  const TVazKeptFailures& Failures() const { return FFailures; }
+  void KeepFailuresIn(TVazKeptFailures Value) { FFailures = std::move(Value); }
 
  protected:
   virtual ~TVazSafecallInterfacedObject() = default;
 
-  // Runs body under the guard, mapping escaping exceptions through this object's
-  // SafeCallException. The object stays usable afterwards.
+  // Runs Body under the guard: an escaping exception is kept and mapped through this
+  // object's SafeCallException. The object stays usable afterwards.
   template <class F>
-  HRESULT Guarded(F&& body) noexcept {
-    return SafeCallWith(std::forward<F>(body),
-                        [this](const std::exception_ptr& e) noexcept { return SafeCallException(e); });
+  HRESULT Guarded(F&& Body) noexcept {
+    return SafeCallWith(std::forward<F>(Body), [this](const std::exception_ptr& E) noexcept {
+      FFailures->Keep(E);
+      return SafeCallException(E);
+    });
   }
 
  private:
   std::atomic<uint32_t> FRefCount{0};
+  TVazKeptFailures FFailures = std::make_shared<TVazKeptFailure>();
 };
 
 namespace com_detail {
@@ -89,15 +105,15 @@ class TVazComObject : public TVazSafecallInterfacedObject,
   static_assert(sizeof...(Interfaces) > 0, "a COM object answers at least one interface");
 
  public:
-  HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    *out = nullptr;
-    if (iid == IUnknown::IID) {
-      *out = static_cast<IUnknown*>(static_cast<typename com_detail::TFirstOf<Interfaces...>::type*>(this));
+  HRESULT QueryInterface(const TGUID& Iid, void** Out) override {
+    if (!Out) return E_INVALIDARG;
+    *Out = nullptr;
+    if (Iid == IUnknown::IID) {
+      *Out = static_cast<IUnknown*>(static_cast<typename com_detail::TFirstOf<Interfaces...>::type*>(this));
     } else {
-      (void)((iid == Interfaces::IID ? (*out = static_cast<Interfaces*>(this), true) : false) || ...);
+      (void)((Iid == Interfaces::IID ? (*Out = static_cast<Interfaces*>(this), true) : false) || ...);
     }
-    if (!*out) return E_NOINTERFACE;
+    if (!*Out) return E_NOINTERFACE;
     AddRefObject();
     return S_OK;
   }
