@@ -195,6 +195,18 @@ struct TUserFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Extracts Reader on Workers handlers with an OnExtract that throws for the item Refused.
+void ExtractRefusing(FailureCause& T, std::unique_ptr<TVazDecompressArchive> Reader, uint32_t Workers,
+                     const std::string& Refused) {
+  Reader->ListFiles();
+  Reader->SetExtractionWorkers(Workers);
+  Reader->SetOnExtract([Refused](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) -> bool {
+    if (Sender->Items(Index).PackedName() == Refused) throw TUserFailure(Refused + " is not wanted");
+    return true;
+  });
+  Reader->ExtractAll(T.Path("out"), true);
+}
+
 struct TEventCase {
   const char* Name;
   std::function<void(FailureCause&)> Run;
@@ -229,27 +241,13 @@ const TEventCase kEventCases[] = {
     {"OnExtractOnOneHandler",
      [](FailureCause& T) {
        T.PeerArchive("a.7z");
-       auto reader = ClassOf<TVaz7zDecompressArchive>().Create(T.Path("a.7z"), 0, false);
-       reader->ListFiles();
-       reader->SetExtractionWorkers(1);
-       reader->SetOnExtract([](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) -> bool {
-         if (Sender->Items(Index).PackedName() == "b.txt") throw TUserFailure("b.txt is not wanted");
-         return true;
-       });
-       reader->ExtractAll(T.Path("out"), true);
+       ExtractRefusing(T, ClassOf<TVaz7zDecompressArchive>().Create(T.Path("a.7z"), 0, false), 1, "b.txt");
      }},
     {"OnExtractOnSeveralHandlers",
      [](FailureCause& T) {
        for (int i = 0; i < 40; ++i) T.WriteText("src/f" + std::to_string(i), FailureCause::Content(64 * 1024, i));
        ASSERT_EQ(T.Peer("a -bd -tzip a.zip ./src").ExitCode, 0);
-       auto reader = ClassOf<TVazZipDecompressArchive>().Create(T.Path("a.zip"), 0, false);
-       reader->ListFiles();
-       reader->SetExtractionWorkers(4);
-       reader->SetOnExtract([](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) -> bool {
-         if (Sender->Items(Index).PackedName() == "src/f30") throw TUserFailure("f30 is not wanted");
-         return true;
-       });
-       reader->ExtractAll(T.Path("out"), true);
+       ExtractRefusing(T, ClassOf<TVazZipDecompressArchive>().Create(T.Path("a.zip"), 0, false), 4, "src/f30");
      }},
 };
 
