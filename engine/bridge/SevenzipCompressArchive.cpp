@@ -48,7 +48,7 @@ void TVazSevenzipCompressArchive::Compress() {
       sequential->KeepFailuresIn(failures);
     } else {
       gathering = TComPtr<TVazSevenzipOutStream>(
-          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false), true));
       output = TComPtr<ISequentialOutStream>(static_cast<IOutStream*>(gathering.Get()));
       gathering->KeepFailuresIn(failures);
     }

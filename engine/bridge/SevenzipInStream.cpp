@@ -8,7 +8,7 @@ namespace vaz {
 TVazSevenzipInStream::TVazSevenzipInStream(TVazCompressionArchive* Archive, int32_t ItemIndex)
     : FTarget(Archive, ItemIndex) {}
 
-TVazSevenzipInStream::TVazSevenzipInStream(TStream* Stream, bool OwnsStream) : FTarget(Stream, OwnsStream) {}
+TVazSevenzipInStream::TVazSevenzipInStream(TVazStreamHolder Stream) : FTarget(std::move(Stream)) {}
 
 HRESULT TVazSevenzipInStream::Read(void* Data, UInt32 Size, UInt32* ProcessedSize) {
   return Guarded([&] {

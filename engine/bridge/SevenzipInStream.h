@@ -13,7 +13,7 @@ namespace vaz {
 class TVazSevenzipInStream final : public TVazComObject<ISequentialInStream, IInStream, IStreamGetSize> {
  public:
   TVazSevenzipInStream(TVazCompressionArchive* Archive, int32_t ItemIndex);
-  TVazSevenzipInStream(TStream* Stream, bool OwnsStream);
+  explicit TVazSevenzipInStream(TVazStreamHolder Stream);
 
   HRESULT Read(void* Data, UInt32 Size, UInt32* ProcessedSize) override;
   HRESULT Seek(Int64 Offset, UInt32 Origin, UInt64* NewPosition) override;
@@ -31,7 +31,7 @@ class TVazSevenzipInStream final : public TVazComObject<ISequentialInStream, IIn
 class TVazSevenzipSequentialInStream final : public TVazComObject<ISequentialInStream> {
  public:
   TVazSevenzipSequentialInStream(TVazCompressionArchive* Archive, int32_t ItemIndex) : FTarget(Archive, ItemIndex) {}
-  explicit TVazSevenzipSequentialInStream(TStream* Stream) : FTarget(Stream, false) {}
+  explicit TVazSevenzipSequentialInStream(TStream* Stream) : FTarget(TVazStreamHolder::Lent(Stream)) {}
 
   HRESULT Read(void* Data, UInt32 Size, UInt32* ProcessedSize) override;
 

@@ -1,5 +1,7 @@
 #include "SevenzipOpenCallback.h"
 
+#include <memory>
+
 #include "ProgressReport.h"
 #include "SevenzipInStream.h"
 #include <vazarchive/model/CompressionArchive.h>
@@ -65,7 +67,7 @@ HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* Name, IInStream** InS
     if (!InStream || fileName.empty() || !IsSiblingName(sibling)) return S_FALSE;
     const std::string path = ExtractFilePath(fileName) + sibling;
     if (!FileExists(path)) return S_FALSE;
-    auto* adapter = new TVazSevenzipInStream(new TFileStream(path, TFileMode::fmOpenRead), true);
+    auto* adapter = new TVazSevenzipInStream(std::make_unique<TFileStream>(path, TFileMode::fmOpenRead));
     TComPtr<IInStream> stream(adapter);
     adapter->KeepFailuresIn(Failures());
     *InStream = stream.Detach();

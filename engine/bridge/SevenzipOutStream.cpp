@@ -15,8 +15,8 @@ constexpr size_t kGatherSize = 256 * 1024;
 
 }  // namespace
 
-TVazSevenzipOutStream::TVazSevenzipOutStream(TStream* Stream, bool OwnsStream, bool TruncateOnRelease)
-    : FTarget(Stream, OwnsStream), FTruncateOnRelease(TruncateOnRelease) {
+TVazSevenzipOutStream::TVazSevenzipOutStream(TVazStreamHolder Stream, bool TruncateOnRelease)
+    : FTarget(std::move(Stream)), FTruncateOnRelease(TruncateOnRelease) {
   if (FTruncateOnRelease) FGathered.reserve(kGatherSize);
 }
 
