@@ -57,7 +57,7 @@ std::string StepFailure(TVazVolumeFileStep step, const std::string& from, const 
 
 // A volume written beside its real file, under its temporary name or as yet under none.
 bool WrittenBeside(const TVazCompressionVolume& volume) {
-  return !volume.FTmpFileName.empty() || IsUnnamedVolume(volume.FStream);
+  return !volume.FTmpFileName.empty() || IsUnnamedVolume(volume.FStream.Get());
 }
 
 }  // namespace
@@ -102,15 +102,15 @@ void TVazCompressArchive::CommitVolumeFiles() {
     // written beside and moved in, it is never seen half done.
     if (ReplacesOldVolumes())
       for (const auto& volume : FVolumes)
-        if (WrittenBeside(*volume) && volume->FStream) volume->FStream->Flush();
+        if (WrittenBeside(*volume) && volume->FStream) volume->FStream.Get()->Flush();
   } catch (...) {
     DiscardVolumeFiles();
     throw;
   }
   // A volume written without a name gets its temporary name only now, complete.
   for (const auto& volume : FVolumes) {
-    if (!volume->FTmpFileName.empty() || !IsUnnamedVolume(volume->FStream)) continue;
-    volume->FTmpFileName = NameUnnamedVolume(*volume->FStream, volume->FFileName);
+    if (!volume->FTmpFileName.empty() || !IsUnnamedVolume(volume->FStream.Get())) continue;
+    volume->FTmpFileName = NameUnnamedVolume(*volume->FStream.Get(), volume->FFileName);
     if (volume->FTmpFileName.empty()) {
       const std::string reason = UnnamedVolumeFailure(volume->FFileName, errno);
       DiscardVolumeFiles();
@@ -119,9 +119,7 @@ void TVazCompressArchive::CommitVolumeFiles() {
   }
   for (const auto& volume : FVolumes) {
     if (volume->FTmpFileName.empty()) continue;
-    // Closed before the move.
-    TStream* stream = std::exchange(volume->FStream, nullptr);
-    if (volume->FOwnsStream) delete stream;
+    volume->FStream.Reset();  // closed before the move
     moves.push_back({volume.get(), volume->FTmpFileName, volume->FFileName});
   }
   const std::string reason = ReplaceVolumeFiles(moves);
@@ -142,9 +140,8 @@ bool TVazCompressArchive::ReplacesOldVolumes() const {
 void TVazCompressArchive::DiscardVolumeFiles() {
   for (const auto& volume : FVolumes) {
     if (!WrittenBeside(*volume)) continue;
-    TStream* stream = std::exchange(volume->FStream, nullptr);
     // An unnamed file goes with its stream.
-    if (volume->FOwnsStream) delete stream;
+    volume->FStream.Reset();
     if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
@@ -291,20 +288,18 @@ int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::s
   }));
 }
 
-int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream) {
-  // Refused before the item exists: the stream handed over is still freed as promised.
-  std::unique_ptr<TStream> pending(AOwnsStream ? AStream : nullptr);
+int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* Stream, bool OwnsStream) {
+  // Taken over first: a stream handed over is freed as promised also when it is refused.
+  TVazStreamHolder pending(Stream, OwnsStream);
   GuardNotCompressing();
   // The item's size is read from the stream, so there must be one.
-  if (!AStream) throw EArgumentException("No stream given for \"" + PackedName + "\"");
+  if (!Stream) throw EArgumentException("No stream given for \"" + PackedName + "\"");
   std::unique_ptr<TVazCompressionItem> item = CreateItem();
   item->SetPackedName(PackedName);
-  item->SetStream(AStream);
-  item->SetOwnsStream(AOwnsStream);
-  pending.release();
+  item->SetStream(std::move(pending));
   // A stream that goes one way has no size before it has been read: the item has none, and
   // the library reads it to its end.
-  if (!AStream->Sequential()) item->SetFileSize(AStream->GetSize() - AStream->Position());
+  if (!Stream->Sequential()) item->SetFileSize(Stream->GetSize() - Stream->Position());
   const TFileTime now = NowFileTime();
   item->SetAttributes(0);
   item->SetCreationTime(now);
