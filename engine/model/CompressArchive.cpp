@@ -13,6 +13,7 @@
 #include "FileAttributes.h"
 #include <vazarchive/platform/FileTime.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 
@@ -128,7 +129,9 @@ void TVazCompressArchive::DiscardVolumeFiles() {
     if (volume->FTmpFileName.empty()) continue;
     TStream* stream = std::exchange(volume->FStream, nullptr);
     if (volume->FOwnsStream) delete stream;
-    DeleteFile(volume->FTmpFileName);
+    // Clean-up after a failure, whose error is the one to report: a volume the library never
+    // began has no file, and one that cannot be removed is left where it is.
+    (void)DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
   FVolumeIndex = -1;
@@ -311,19 +314,25 @@ int32_t TVazCompressArchive::AddDirectory(const std::string& PackedName, const s
       return count;
     }
   }
-  const int32_t result = AppendItem(PrepareItem([&](TVazCompressionItem& item) {
-    item.SetDirectory(true);
-    item.SetPackedName(PackedName);
-    item.SetFileName(DirName);
-  }));
+  // A folder whose contents go to the archive's root has no item of its own: an item with no
+  // name would stand for the root itself, which readers refuse or extract as a nameless folder.
+  int32_t result = -1;
+  if (DirName.empty() || !PackedName.empty())
+    result = AppendItem(PrepareItem([&](TVazCompressionItem& item) {
+      item.SetDirectory(true);
+      item.SetPackedName(PackedName);
+      item.SetFileName(DirName);
+    }));
   if (!DirName.empty() && AddFilesInDir) AddFilesOfDirectory(DirName);
   return result;
 }
 
 void TVazCompressArchive::AddFilesOfDirectory(const std::string& DirName) {
-  EnumerateFolder(DirName, [&](const TFindEntry& entry) {
+  const bool listed = EnumerateFolder(DirName, [&](const TFindEntry& entry) {
     if (!(entry.Attributes & faDirectory)) AddFoundFile(DirName, entry);
   });
+  // Its files would be missing from the archive without a word.
+  if (!listed) RaiseLastOSError("Cannot read the folder " + DirName);
 }
 
 namespace {

@@ -8,10 +8,11 @@
 #include <unordered_set>
 
 #include <vazarchive/model/Errors.h>
+#include <vazarchive/model/ExtractionState.h>
 #include "ItemPathOps.h"
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
-#include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 
@@ -107,6 +108,19 @@ void TVazCompressionArchive::ClearOperationSuccess() {
   for (auto& item : FItems) item->SetOperationSuccess(osNoOperation);
 }
 
+namespace {
+
+// The item and what the system refused for it (its folder, its file, the move into place).
+std::string WriteErrorText(const TVazCompressionItem& Item) {
+  const TVazExtractionRefusal refusal = Item.ExtractionRefusal();
+  const int error = Item.ExtractionError();
+  if (refusal == erNone && error == 0) return "Write error";
+  return "Write error: " + PrintableName(Item.PackedName()) + ": " +
+         (refusal != erNone ? ExtractionRefusalText(refusal, "", error) : SysErrorMessage(error));
+}
+
+}  // namespace
+
 void TVazCompressionArchive::CheckOperationSuccess() const {
   for (const auto& item : FItems) {
     switch (item->OperationSuccess()) {
@@ -120,7 +134,7 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
       case osCRCError:
         throw EVazCompressionError("CRC error");
       case osWriteError:
-        throw EVazCompressionError("Write error");
+        throw EVazCompressionError(WriteErrorText(*item));
       case osUnavailable:
         throw EVazCompressionError("Unavailable data");
       case osUnexpectedEnd:
@@ -188,7 +202,7 @@ TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
           return OpenVolumeStream(FileName);
         std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
         // The file that the new one replaces keeps its permissions.
-        if (there) SetFileMode(beside, st.PosixAttrib & 0777);
+        if (there) SetTmpFileMode(file, beside, st.PosixAttrib & 0777);
         return file;
       },
       [](const TVazCompressionVolume& v) { return v.FFileName; });

@@ -11,6 +11,7 @@
 #include <vazarchive/platform/CaseFold.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 
@@ -57,6 +58,15 @@ std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string
   }
 }
 
+void SetTmpFileMode(std::unique_ptr<TStream>& Stream, const std::string& TmpName, uint32_t Mode) {
+  if (SetFileMode(TmpName, Mode)) return;
+  const int error = errno;
+  Stream.reset();
+  // The failure to report is the one above; a file that cannot be removed either stays.
+  (void)DeleteFile(TmpName);
+  throw EOSError(error, "Cannot set the permissions of " + TmpName + ": " + SysErrorMessage(error));
+}
+
 void TVazOutOfPlaceUpdateArchive::InitializeDefaults() {
   TVazUpdateArchive::InitializeDefaults();
   FReplaceVolumes = true;
@@ -78,7 +88,7 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::CreateTmpVolumeStream(std:
   if (!stream) stream = CreateFreshTmpFile(Base, FileName);
   // The new archive is no more open to others than the one it replaces.
   TFileAttributeData st;
-  if (QueryFileAttributes(Base, st) && S_ISREG(st.PosixAttrib)) SetFileMode(FileName, st.PosixAttrib & 0777);
+  if (QueryFileAttributes(Base, st) && S_ISREG(st.PosixAttrib)) SetTmpFileMode(stream, FileName, st.PosixAttrib & 0777);
   return stream;
 }
 
@@ -106,7 +116,9 @@ void TVazOutOfPlaceUpdateArchive::DiscardTmpVolumes() {
     TStream* stream = std::exchange(volume->FTmpStream, nullptr);
     // A stream the caller supplied is only forgotten.
     if (volume->FOwnsTmpStream) delete stream;
-    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
+    // Clean-up after a failure, whose error is the one to report: a temporary volume that
+    // cannot be removed is left where it is.
+    if (!volume->FTmpFileName.empty()) (void)DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
 }
