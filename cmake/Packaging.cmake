@@ -19,7 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # The library's own build folder, where dpkg-shlibdeps finds libvazarchive.so.0 for the programs.
-get_target_property(vaz_library_dir vazarchive BINARY_DIR)
+get_target_property(vaz_library_dir vazarchive LIBRARY_OUTPUT_DIRECTORY)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${vaz_library_dir})
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(vaz_deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")

@@ -164,8 +164,7 @@ int RunExtraction(TSession& session, TMode mode) {
     for (int32_t i = 0; i < count; ++i) {
       TVazCompressionItem& item = archive->Items(i);
       if (!item.Selected()) continue;
-      item.SetStream(new TCountingSink(counted[static_cast<size_t>(i)]));
-      item.SetOwnsStream(true);
+      item.SetStream(std::make_unique<TCountingSink>(counted[static_cast<size_t>(i)]));
     }
   try {
     if (taken == count)

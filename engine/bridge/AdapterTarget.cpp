@@ -9,15 +9,11 @@ namespace vaz {
 TVazAdapterTarget::TVazAdapterTarget(TVazCompressionArchive* AArchive, int32_t AItemIndex)
     : FArchive(AArchive), FItemIndex(AItemIndex) {}
 
-TVazAdapterTarget::TVazAdapterTarget(TStream* AStream, bool AOwnsStream) : FStream(AStream), FOwnsStream(AOwnsStream) {}
+TVazAdapterTarget::TVazAdapterTarget(TVazStreamHolder AStream) : FStream(std::move(AStream)) {}
 
 TVazAdapterTarget::~TVazAdapterTarget() {
   try {
-    if (FArchive) {
-      if (FItemIndex >= 0 && FItemIndex < FArchive->ItemCount()) FArchive->Items(FItemIndex).ReleaseStream();
-    } else if (FOwnsStream) {
-      delete FStream;
-    }
+    if (FArchive && FItemIndex >= 0 && FItemIndex < FArchive->ItemCount()) FArchive->Items(FItemIndex).ReleaseStream();
   } catch (...) {
     // Nothing can be reported from here; the item keeps its stream until it is freed.
   }
@@ -26,10 +22,10 @@ TVazAdapterTarget::~TVazAdapterTarget() {
 TStream& TVazAdapterTarget::Attach() {
   if (FArchive) {
     if (FTracksCurrentItem) FArchive->SetCurrentItemIndex(FItemIndex);
-    if (!FStream) FStream = FArchive->Items(FItemIndex).Stream();
+    if (!FStream) FStream = TVazStreamHolder::Lent(FArchive->Items(FItemIndex).Stream());
   }
   if (!FStream) throw EVazCompressionError("Sevenzip: Stream object is not assigned");
-  return *FStream;
+  return *FStream.Get();
 }
 
 void SeekForLibrary(TStream& Stream, Int64 offset, UInt32 origin, UInt64* newPosition) {

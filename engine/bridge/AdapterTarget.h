@@ -4,6 +4,7 @@
 // really reads or writes it.
 #include <cstdint>
 
+#include <vazarchive/model/StreamHolder.h>
 #include <vazarchive/platform/Stream.h>
 #include "Types.h"
 
@@ -14,9 +15,9 @@ class TVazCompressionArchive;
 class TVazAdapterTarget {
  public:
   TVazAdapterTarget(TVazCompressionArchive* AArchive, int32_t AItemIndex);
-  TVazAdapterTarget(TStream* AStream, bool AOwnsStream);
-  // Releases the item's stream, or frees an owned plain stream. Never throws: it runs when the
-  // library drops its last reference.
+  explicit TVazAdapterTarget(TVazStreamHolder AStream);
+  // Releases the item's stream; a plain stream goes with its holder. Never throws: it runs when
+  // the library drops its last reference.
   ~TVazAdapterTarget();
   TVazAdapterTarget(const TVazAdapterTarget&) = delete;
   TVazAdapterTarget& operator=(const TVazAdapterTarget&) = delete;
@@ -24,7 +25,7 @@ class TVazAdapterTarget {
   // Before every operation: makes the item the archive's current one and opens its stream;
   // "Sevenzip: Stream object is not assigned" when there is none.
   TStream& Attach();
-  TStream* Stream() const { return FStream; }
+  TStream* Stream() const { return FStream.Get(); }
   // Off: the current item is left to the one who calls the events (extraction on several
   // threads, where each event sets it for the item it concerns).
   void SetTracksCurrentItem(bool Value) { FTracksCurrentItem = Value; }
@@ -32,8 +33,7 @@ class TVazAdapterTarget {
  private:
   TVazCompressionArchive* FArchive = nullptr;
   int32_t FItemIndex = -1;
-  TStream* FStream = nullptr;
-  bool FOwnsStream = false;
+  TVazStreamHolder FStream;  // an item's is lent by the item
   bool FTracksCurrentItem = true;
 };
 

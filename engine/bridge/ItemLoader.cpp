@@ -19,7 +19,6 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   Item.SetPackedIndex(index);
   Item.SetFileName("");
   Item.SetStream(nullptr);
-  Item.SetOwnsStream(false);
 
   // One value record for all properties; the index was checked above and the item count
   // does not change while the item is read, so the readers' own check per property is left out.

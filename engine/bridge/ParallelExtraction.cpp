@@ -190,7 +190,7 @@ TComPtr<IInArchive> OpenAnotherHandler(TVazSevenzipDecompressArchive& Archive, c
   split->SetOnVolumeMaxSize([sizes = Files.MaxSizes, beyond = Files.Beyond](int32_t Index) {
     return Index >= 0 && static_cast<size_t>(Index) < sizes.size() ? sizes[static_cast<size_t>(Index)] : beyond;
   });
-  TComPtr<IInStream> stream(new TVazSevenzipInStream(split.release(), true));
+  TComPtr<IInStream> stream(new TVazSevenzipInStream(std::move(split)));
   TComPtr<IArchiveOpenCallback> callback(new TVazSevenzipOpenCallback(&Archive, Files.Names.front()));
   const UInt64 maxCheckStart = kMaxCheckStartPosition;
   UInt32 count = 0;

@@ -44,7 +44,7 @@ void TVazSevenzipCompressArchive::Compress() {
       output = TComPtr<ISequentialOutStream>(new TVazSevenzipSequentialOutStream(oneWay));
     } else {
       gathering = TComPtr<TVazSevenzipOutStream>(
-          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false).release(), true, true));
+          new TVazSevenzipOutStream(ArchiveVolumeStream(*this, false), true));
       output = TComPtr<ISequentialOutStream>(static_cast<IOutStream*>(gathering.Get()));
     }
     TComPtr<IArchiveUpdateCallback> callback(new TVazSevenzipUpdateCallback(this));

@@ -50,9 +50,9 @@ void TVazSevenzipDecompressArchive::OpenInArchive() {
   // An archive made on a file name or a stream has a volume; only one made with nothing at all
   // reads volume 0 as OnVolume gives it, straight.
   if (!VolumeFileNameMask().empty() || VolumeMaxSize() != 0 || VolumeCount() > 0)
-    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ArchiveVolumeStream(*this, false).release(), true));
+    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ArchiveVolumeStream(*this, false)));
   else
-    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(ProvideVolumeStream(0), false));
+    stream = TComPtr<TVazSevenzipInStream>(new TVazSevenzipInStream(TVazStreamHolder::Lent(ProvideVolumeStream(0))));
   Handler().Volume = stream;
   OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
   Handler().Opened = true;

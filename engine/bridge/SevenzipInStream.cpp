@@ -10,7 +10,7 @@ namespace vaz {
 TVazSevenzipInStream::TVazSevenzipInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex)
     : FTarget(AArchive, AItemIndex) {}
 
-TVazSevenzipInStream::TVazSevenzipInStream(TStream* AStream, bool AOwnsStream) : FTarget(AStream, AOwnsStream) {}
+TVazSevenzipInStream::TVazSevenzipInStream(TVazStreamHolder AStream) : FTarget(std::move(AStream)) {}
 
 HRESULT TVazSevenzipInStream::Read(void* data, UInt32 size, UInt32* processedSize) {
   return Guarded([&] {

@@ -31,7 +31,7 @@ class TVazSevenzipInStream final : public TVazComObject<ISequentialInStream, IIn
                                    public TVazStreamFailureKeeper {
  public:
   TVazSevenzipInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex);
-  TVazSevenzipInStream(TStream* AStream, bool AOwnsStream);
+  explicit TVazSevenzipInStream(TVazStreamHolder AStream);
 
   HRESULT Read(void* data, UInt32 size, UInt32* processedSize) override;
   HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
@@ -56,7 +56,7 @@ class TVazSevenzipSequentialInStream final : public TVazComObject<ISequentialInS
                                              public TVazStreamFailureKeeper {
  public:
   TVazSevenzipSequentialInStream(TVazCompressionArchive* AArchive, int32_t AItemIndex) : FTarget(AArchive, AItemIndex) {}
-  explicit TVazSevenzipSequentialInStream(TStream* AStream) : FTarget(AStream, false) {}
+  explicit TVazSevenzipSequentialInStream(TStream* AStream) : FTarget(TVazStreamHolder::Lent(AStream)) {}
 
   HRESULT Read(void* data, UInt32 size, UInt32* processedSize) override;
   HRESULT SafeCallException(const std::exception_ptr& error) noexcept override;

@@ -1,5 +1,7 @@
 #include "SevenzipOpenCallback.h"
 
+#include <memory>
+
 #include "ProgressReport.h"
 #include "SevenzipInStream.h"
 #include <vazarchive/model/CompressionArchive.h>
@@ -66,7 +68,7 @@ HRESULT TVazSevenzipOpenCallback::GetStream(const wchar_t* name, IInStream** inS
     if (!inStream || fileName.empty() || !IsSiblingName(sibling)) return S_FALSE;
     const std::string path = ExtractFilePath(fileName) + sibling;
     if (!FileExists(path)) return S_FALSE;
-    TComPtr<IInStream> stream(new TVazSevenzipInStream(new TFileStream(path, TFileMode::fmOpenRead), true));
+    TComPtr<IInStream> stream(new TVazSevenzipInStream(std::make_unique<TFileStream>(path, TFileMode::fmOpenRead)));
     *inStream = stream.Detach();
     return S_OK;
   });

@@ -15,8 +15,8 @@ constexpr size_t kGatherSize = 256 * 1024;
 
 }  // namespace
 
-TVazSevenzipOutStream::TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease)
-    : FTarget(AStream, AOwnsStream), FTruncateOnRelease(ATruncateOnRelease) {
+TVazSevenzipOutStream::TVazSevenzipOutStream(TVazStreamHolder AStream, bool ATruncateOnRelease)
+    : FTarget(std::move(AStream)), FTruncateOnRelease(ATruncateOnRelease) {
   if (FTruncateOnRelease) FGathered.reserve(kGatherSize);
 }
 

@@ -16,7 +16,7 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
   // nothing of an older, longer content survives behind the new one. Such an archive stream
   // gathers the library's small writes (a tar header, a file's few bytes, its padding) into
   // large ones; Finish must then end a successful writing.
-  TVazSevenzipOutStream(TStream* AStream, bool AOwnsStream, bool ATruncateOnRelease);
+  TVazSevenzipOutStream(TVazStreamHolder AStream, bool ATruncateOnRelease);
 
   // Writes what is gathered and cuts the stream to its end; raises what the stream raises.
   // Without it the release does the same but cannot report a failure.
@@ -47,7 +47,7 @@ class TVazSevenzipOutStream final : public TVazComObject<ISequentialOutStream, I
 // format that has to go back (7z) refuses, and the others write in one pass.
 class TVazSevenzipSequentialOutStream final : public TVazComObject<ISequentialOutStream> {
  public:
-  explicit TVazSevenzipSequentialOutStream(TStream* AStream) : FTarget(AStream, false) {}
+  explicit TVazSevenzipSequentialOutStream(TStream* AStream) : FTarget(TVazStreamHolder::Lent(AStream)) {}
 
   HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
 

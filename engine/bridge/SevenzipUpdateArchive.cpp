@@ -40,7 +40,7 @@ const TComPtr<IOutArchive>& SevenzipOutArchive(TVazSevenzipUpdateArchive& Archiv
 
 void TVazSevenzipUpdateArchive::OpenInArchive() {
   if (Handler().Opened) return;
-  TComPtr<TVazSevenzipInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true).release(), true));
+  TComPtr<TVazSevenzipInStream> stream(new TVazSevenzipInStream(ArchiveVolumeStream(*this, true)));
   Handler().Volume = stream;
   OpenSevenzipArchive(*this, SevenzipInArchive(*this).Get(), std::move(stream));
   Handler().Opened = true;
@@ -93,7 +93,7 @@ void TVazSevenzipUpdateArchive::Compress() {
       // write, or a setting it refuses, leaves no file behind.
       const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
       TransferCompressionSettings(*this, handler.Get());
-      output = TComPtr<TVazSevenzipOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream().release(), true, true));
+      output = TComPtr<TVazSevenzipOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream(), true));
       callback = TComPtr<IArchiveUpdateCallback>(new TVazSevenzipUpdateCallback(this));
       FReplaceVolumes = true;
       writing = true;

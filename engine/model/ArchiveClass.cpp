@@ -10,9 +10,10 @@ bool TVazArchiveClassInfo::InheritsFrom(const TVazArchiveClassInfo& Ancestor) co
   return false;
 }
 
-std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(TStream* Volume0, int64_t AVolumeMaxSize,
-                                                                     bool AOwnVolume) const {
-  return CreateOnStream(*this, Volume0, AVolumeMaxSize, AOwnVolume);
+std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(TStream* Volume0, int64_t VolumeMaxSize,
+                                                                     bool OwnVolume) const {
+  // Taken over here: a stream given away is freed also when the archive cannot be made.
+  return CreateOnStream(*this, TVazStreamHolder(Volume0, OwnVolume), VolumeMaxSize);
 }
 
 std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(const std::string& VolumeFileName,

@@ -97,16 +97,14 @@ void TVazCompressArchive::CommitVolumeFiles() {
     // written beside and moved in, it is never seen half done.
     if (ReplacesOldVolumes())
       for (const auto& volume : FVolumes)
-        if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream->Flush();
+        if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream.Get()->Flush();
   } catch (...) {
     DiscardVolumeFiles();
     throw;
   }
   for (const auto& volume : FVolumes) {
     if (volume->FTmpFileName.empty()) continue;
-    // Closed before the move.
-    TStream* stream = std::exchange(volume->FStream, nullptr);
-    if (volume->FOwnsStream) delete stream;
+    volume->FStream.Reset();  // closed before the move
     moves.push_back({volume.get(), volume->FTmpFileName, volume->FFileName});
   }
   const std::string reason = ReplaceVolumeFiles(moves);
@@ -127,8 +125,7 @@ bool TVazCompressArchive::ReplacesOldVolumes() const {
 void TVazCompressArchive::DiscardVolumeFiles() {
   for (const auto& volume : FVolumes) {
     if (volume->FTmpFileName.empty()) continue;
-    TStream* stream = std::exchange(volume->FStream, nullptr);
-    if (volume->FOwnsStream) delete stream;
+    volume->FStream.Reset();
     // Clean-up after a failure, whose error is the one to report: a volume the library never
     // began has no file, and one that cannot be removed is left where it is.
     (void)DeleteFile(volume->FTmpFileName);
@@ -277,20 +274,18 @@ int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::s
   }));
 }
 
-int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream) {
-  // Refused before the item exists: the stream handed over is still freed as promised.
-  std::unique_ptr<TStream> pending(AOwnsStream ? AStream : nullptr);
+int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* Stream, bool OwnsStream) {
+  // Taken over first: a stream handed over is freed as promised also when it is refused.
+  TVazStreamHolder pending(Stream, OwnsStream);
   GuardNotCompressing();
   // The item's size is read from the stream, so there must be one.
-  if (!AStream) throw EArgumentException("No stream given for \"" + PackedName + "\"");
+  if (!Stream) throw EArgumentException("No stream given for \"" + PackedName + "\"");
   std::unique_ptr<TVazCompressionItem> item = CreateItem();
   item->SetPackedName(PackedName);
-  item->SetStream(AStream);
-  item->SetOwnsStream(AOwnsStream);
-  pending.release();
+  item->SetStream(std::move(pending));
   // A stream that goes one way has no size before it has been read: the item has none, and
   // the library reads it to its end.
-  if (!AStream->Sequential()) item->SetFileSize(AStream->GetSize() - AStream->Position());
+  if (!Stream->Sequential()) item->SetFileSize(Stream->GetSize() - Stream->Position());
   const TFileTime now = NowFileTime();
   item->SetAttributes(0);
   item->SetCreationTime(now);

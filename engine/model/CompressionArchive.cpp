@@ -42,27 +42,25 @@ const std::string* TVazCompressionArchive::ShareItemText(const std::string& Text
   return &*FSharedItemTexts->Texts.insert(Text).first;
 }
 
-void TVazCompressionArchive::ConstructOnStream(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume) {
-  FVolumeMaxSize = AVolumeMaxSize;
+void TVazCompressionArchive::ConstructOnStream(TVazStreamHolder Volume0, int64_t VolumeMaxSize) {
+  FVolumeMaxSize = VolumeMaxSize;
   if (Volume0) {
-    try {
-      AddVolume(Volume0, AVolumeMaxSize, AOwnVolume);
-    } catch (...) {
-      // The volume never reached the list; a stream handed over is still ours to free.
-      if (AOwnVolume && (FVolumes.empty() || FVolumes.back()->FStream != Volume0)) delete Volume0;
-      throw;
-    }
+    // AddVolume takes the stream over on entry, also when it fails.
+    TStream* stream = Volume0.Get();
+    const bool owned = Volume0.Owned();
+    Volume0.SetOwned(false);
+    AddVolume(stream, VolumeMaxSize, owned);
   }
   InitializeDefaults();
 }
 
-void TVazCompressionArchive::ConstructOnFile(const std::string& VolumeFileName, int64_t AVolumeMaxSize,
+void TVazCompressionArchive::ConstructOnFile(const std::string& VolumeFileName, int64_t VolumeMaxSize,
                                              bool VolumeMask) {
-  FVolumeMaxSize = AVolumeMaxSize;
+  FVolumeMaxSize = VolumeMaxSize;
   if (VolumeMask)
     FVolumeFileNameMask = TVazVolumeMask::ParseOrRaise(VolumeFileName);
   else
-    AddVolume(VolumeFileName, AVolumeMaxSize);
+    AddVolume(VolumeFileName, VolumeMaxSize);
   InitializeDefaults();
 }
 
@@ -74,26 +72,28 @@ bool TVazCompressionArchive::SupportsNestedArchive() { return false; }
 
 void* TVazCompressionArchive::QueryOptionInterface(const TGUID&) { return nullptr; }
 
-int32_t TVazCompressionArchive::AddVolume(const std::string& VolumeFileName, int64_t AVolumeMaxSize) {
-  return AddVolume(VolumeFileName, std::string(), AVolumeMaxSize);
+int32_t TVazCompressionArchive::AddVolume(const std::string& VolumeFileName, int64_t MaxSize) {
+  return AddVolume(VolumeFileName, std::string(), MaxSize);
 }
 
 int32_t TVazCompressionArchive::AddVolume(const std::string& VolumeFileName, const std::string& TmpVolumeFileName,
-                                          int64_t AVolumeMaxSize) {
-  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeFileName,
-                                                             TmpVolumeFileName, AVolumeMaxSize));
+                                          int64_t MaxSize) {
+  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(TVazStreamHolder(), TVazStreamHolder(), VolumeFileName,
+                                                             TmpVolumeFileName, MaxSize));
   return VolumeCount() - 1;
 }
 
-int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, int64_t AVolumeMaxSize, bool AOwnsStream) {
-  return AddVolume(VolumeStream, nullptr, AVolumeMaxSize, AOwnsStream, true);
+int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, int64_t MaxSize, bool OwnsStream) {
+  return AddVolume(VolumeStream, nullptr, MaxSize, OwnsStream, true);
 }
 
-int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t AVolumeMaxSize,
-                                          bool AOwnsStream, bool AOwnsTmpStream) {
-  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(VolumeStream, TmpVolumeStream, AOwnsStream,
-                                                             AOwnsTmpStream, std::string(), std::string(),
-                                                             AVolumeMaxSize));
+int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t MaxSize,
+                                          bool OwnsStream, bool OwnsTmpStream) {
+  // Taken over first, so that a stream given away is freed also when the list cannot grow.
+  TVazStreamHolder stream(VolumeStream, OwnsStream);
+  TVazStreamHolder tmpStream(TmpVolumeStream, OwnsTmpStream);
+  FVolumes.push_back(std::make_unique<TVazCompressionVolume>(std::move(stream), std::move(tmpStream), std::string(),
+                                                             std::string(), MaxSize));
   return VolumeCount() - 1;
 }
 
@@ -181,14 +181,12 @@ std::string TVazCompressionArchive::VolumeMaskName(int32_t Index) const {
 
 void TVazCompressionArchive::AppendMissingVolumes(int32_t Count) {
   for (int32_t i = VolumeCount(); i < Count; ++i)
-    FVolumes.push_back(std::make_unique<TVazCompressionVolume>(nullptr, nullptr, true, true, VolumeMaskName(i),
-                                                               std::string(), FVolumeMaxSize));
+    FVolumes.push_back(std::make_unique<TVazCompressionVolume>(TVazStreamHolder(), TVazStreamHolder(),
+                                                               VolumeMaskName(i), std::string(), FVolumeMaxSize));
 }
 
-const TVazVolumeSide TVazVolumeSide::Main{&TVazCompressionVolume::FStream, &TVazCompressionVolume::FOwnsStream,
-                                          &TVazCompressionVolume::FFileName};
-const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TVazCompressionVolume::FOwnsTmpStream,
-                                         &TVazCompressionVolume::FTmpFileName};
+const TVazVolumeSide TVazVolumeSide::Main{&TVazCompressionVolume::FStream, &TVazCompressionVolume::FFileName};
+const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TVazCompressionVolume::FTmpFileName};
 
 TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
   std::string beside;
@@ -216,41 +214,37 @@ TStream* TVazCompressionArchive::ProvideSideStream(
     const std::function<std::string(const TVazCompressionVolume&)>& ExistingName) {
   TVazCompressionVolume* volume = Index < VolumeCount() ? FVolumes[static_cast<size_t>(Index)].get() : nullptr;
   if (Index == SideIndex) {
-    TStream* current = volume ? volume->*Side.Stream : nullptr;
+    TStream* current = volume ? (volume->*Side.Stream).Get() : nullptr;
     if (current) current->SetPosition(0);
     return current;
   }
+  // The handler sees the volume's stream and whether the volume frees it; an entry without a
+  // stream yet frees what it is given, and so does a new volume of a mask.
   TStream* stream = nullptr;
   bool ownsStream = !FVolumeFileNameMask.Empty();
   if (volume) {
-    stream = volume->*Side.Stream;
-    ownsStream = volume->*Side.Owns;
+    const TVazStreamHolder& current = volume->*Side.Stream;
+    stream = current.Get();
+    ownsStream = current ? current.Owned() : true;
     FileName = ExistingName(*volume);
   }
   if (Event) Event(this, Index, FileName, stream, ownsStream);
-  std::unique_ptr<TStream> opened;
-  if (volume) {
-    // A stream the handler swapped in replaces the volume's; the old one goes as it would.
-    if (stream != volume->*Side.Stream && volume->*Side.Owns) delete (volume->*Side.Stream);
-    volume->*Side.Stream = nullptr;
-  } else {
-    AppendMissingVolumes(Index);
-  }
-  if (!stream) {
-    opened = Open(FileName);
-    stream = opened.get();
-    // A file the engine opens on its own name is always the engine's to close.
-    if (stream) ownsStream = true;
-  }
+  // A stream the handler swapped in replaces the volume's; the old one goes as it would.
+  TVazStreamHolder held;
+  if (volume) held = std::move(volume->*Side.Stream);
+  if (stream != held.Get()) held.Reset();
+  held.Accept(stream, ownsStream);
+  if (!volume) AppendMissingVolumes(Index);
+  // A file the engine opens on its own name is always the engine's to close.
+  if (!held) held = Open(FileName);
+  stream = held.Get();
   if (!volume && stream) {
     AppendMissingVolumes(Index + 1);
     volume = FVolumes.back().get();
   }
   if (volume) {
     volume->*Side.Name = FileName;
-    volume->*Side.Stream = stream;
-    volume->*Side.Owns = ownsStream;
-    opened.release();
+    volume->*Side.Stream = std::move(held);
   }
   SideIndex = Index;
   return stream;

@@ -87,21 +87,19 @@ void TVazCompressionItem::SetRareText(TVazCompressionItemProperty Property, TRar
 }
 
 void TVazCompressionItem::ReleaseStream() {
-  if (FOwnsStream || FStreamOnOwnFile) {
-    delete std::exchange(FStream, nullptr);
-    FStreamOnOwnFile = false;
-  }
+  FFileStream.reset();
+  if (FStream.Owned()) FStream.Reset();
 }
 
-void TVazCompressionItem::AdoptPreparedStream(TStream* Before) {
-  if (FStream == Before) return;
-  if (FStreamOnOwnFile) delete Before;
-  FStreamOnOwnFile = false;
+void TVazCompressionItem::TakePreparedStream(TStream* Stream, bool Owns) {
+  if (FFileStream && Stream == FFileStream.get()) return;
+  FFileStream.reset();
+  FStream.Accept(Stream, Owns);
 }
 
 void TVazCompressionItem::DropExtractedFile() {
   if (!FExtracted) return;
-  if (FStream == FExtracted->DataStream()) FStream = nullptr;
+  if (FStream.Get() == FExtracted->DataStream()) FStream.Reset();
   FExtracted.reset();
 }
 
@@ -280,7 +278,8 @@ std::optional<std::pair<uint64_t, uint64_t>> TVazCompressionItem::FileIdentity()
 }
 
 TStream* TVazCompressionItem::Stream() {
-  if (!FStream) {
+  if (FStream) return FStream.Get();
+  if (!FFileStream) {
     const std::string fileName = FileName();
     // A stored link's data is its text (zip and 7z keep it so); a second name of a file
     // stored before has none. Opening the file would read what the link leads to.
@@ -289,21 +288,20 @@ TStream* TVazCompressionItem::Stream() {
       auto text = std::make_unique<TMemoryStream>();
       if (link) text->WriteBuffer(Link().data(), static_cast<int32_t>(Link().size()));
       text->SetPosition(0);
-      FStream = text.release();
-      FStreamOnOwnFile = true;
+      FFileStream = std::move(text);
     } else if (!fileName.empty() && FArchive) {
-      FStream = OpenAccessStream(fileName, FArchive->ItemAccess()).release();
-      FStreamOnOwnFile = FStream != nullptr;
+      FFileStream = OpenAccessStream(fileName, FArchive->ItemAccess());
     }
   }
-  return FStream;
+  return FFileStream.get();
 }
 
-void TVazCompressionItem::SetStream(TStream* Value) {
+void TVazCompressionItem::SetStream(TStream* Value) { SetStream(TVazStreamHolder::Lent(Value)); }
+
+void TVazCompressionItem::SetStream(TVazStreamHolder Value) {
   CheckWriteAccess(ipStream);
   ReleaseStream();
-  FStream = Value;
-  FStreamOnOwnFile = false;
+  FStream = std::move(Value);
   if (FStream)
     MarkProperty(ipStream);
   else

@@ -28,9 +28,13 @@ template <class A>
 bool TVazCompressionItem::PrepareExtractionBy(int32_t Index) {
   A* archive = OwnerAs<A>(FArchive);
   if (!archive) return false;
-  TStream* before = FStream;
-  const bool result = archive->PrepareItemExtraction(Index, FFileName, FStream, FOwnsStream);
-  AdoptPreparedStream(before);
+  // The pair the archive and its handler may change; taken back into the item at once. A file
+  // a former extraction left half written goes first, with the stream into it.
+  DropExtractedFile();
+  TStream* stream = FStream ? FStream.Get() : FFileStream.get();
+  bool ownsStream = FStream.Owned();
+  const bool result = archive->PrepareItemExtraction(Index, FFileName, stream, ownsStream);
+  TakePreparedStream(stream, ownsStream);
   return result;
 }
 

@@ -113,9 +113,8 @@ TStream* TVazOutOfPlaceUpdateArchive::ProvideTmpVolumeStream(int32_t Index) {
 
 void TVazOutOfPlaceUpdateArchive::DiscardTmpVolumes() {
   for (const auto& volume : FVolumes) {
-    TStream* stream = std::exchange(volume->FTmpStream, nullptr);
     // A stream the caller supplied is only forgotten.
-    if (volume->FOwnsTmpStream) delete stream;
+    volume->FTmpStream.Reset();
     // Clean-up after a failure, whose error is the one to report: a temporary volume that
     // cannot be removed is left where it is.
     if (!volume->FTmpFileName.empty()) (void)DeleteFile(volume->FTmpFileName);
@@ -130,7 +129,7 @@ void TVazOutOfPlaceUpdateArchive::FlushTmpVolumes() {
     if (!volume->FTmpStream) continue;
     // The old archive may go only once the new one is on the disk, whatever happens then.
     try {
-      volume->FTmpStream->Flush();
+      volume->FTmpStream.Get()->Flush();
     } catch (const Exception& e) {
       DiscardTmpVolumes();
       throw EVazCompressionError(std::string(kReplaceFailed) + ". " + e.Message());
@@ -139,6 +138,17 @@ void TVazOutOfPlaceUpdateArchive::FlushTmpVolumes() {
       throw;
     }
   }
+}
+
+bool TVazOutOfPlaceUpdateArchive::RaiseReplace(TVazCompressionVolume& Volume) {
+  TStream* src = Volume.FTmpStream.Get();
+  TStream* dest = Volume.FStream.Get();
+  bool ownsSrc = Volume.FTmpStream.Owned();
+  bool ownsDest = Volume.FStream.Owned();
+  const bool done = FOnReplace(this, Volume.FTmpFileName, Volume.FFileName, src, dest, ownsSrc, ownsDest);
+  Volume.FTmpStream.Accept(src, ownsSrc);
+  Volume.FStream.Accept(dest, ownsDest);
+  return done;
 }
 
 void TVazOutOfPlaceUpdateArchive::Compress() {
@@ -155,15 +165,11 @@ void TVazOutOfPlaceUpdateArchive::Compress() {
   bool allDone = true;
   for (size_t i = 0; i < FVolumes.size(); ++i) {
     TVazCompressionVolume& volume = *FVolumes[i];
-    bool done = false;
-    if (FOnReplace)
-      done = FOnReplace(this, volume.FTmpFileName, volume.FFileName, volume.FTmpStream, volume.FStream,
-                        volume.FOwnsTmpStream, volume.FOwnsStream);
-    if (done) continue;
+    if (FOnReplace && RaiseReplace(volume)) continue;
     const std::string& src = volume.FTmpFileName;
     const std::string& dest = volume.FFileName;
-    const bool srcClosable = volume.FOwnsTmpStream || !volume.FTmpStream;
-    const bool destClosable = volume.FOwnsStream || !volume.FStream;
+    const bool srcClosable = volume.FTmpStream.Owned() || !volume.FTmpStream;
+    const bool destClosable = volume.FStream.Owned() || !volume.FStream;
     if (!src.empty() && !dest.empty() && srcClosable && destClosable) {
       moves.push_back({&volume, src, dest});
     } else if (src.empty() && dest.empty() && volume.FTmpStream && volume.FStream) {
@@ -183,8 +189,8 @@ void TVazOutOfPlaceUpdateArchive::Compress() {
   }
   // Both files are closed before the move.
   for (const TVolumeReplacement& move : moves) {
-    if (move.Volume->FOwnsTmpStream) delete std::exchange(move.Volume->FTmpStream, nullptr);
-    if (move.Volume->FOwnsStream) delete std::exchange(move.Volume->FStream, nullptr);
+    move.Volume->FTmpStream.Reset();
+    move.Volume->FStream.Reset();
   }
   const std::string reason = ReplaceVolumeFiles(moves);
   if (!reason.empty()) {
@@ -192,9 +198,10 @@ void TVazOutOfPlaceUpdateArchive::Compress() {
     throw EVazCompressionError(std::string(kReplaceFailed) + ". " + reason);
   }
   for (TVazCompressionVolume* volume : copies) {
-    volume->FStream->SetPosition(0);
-    volume->FStream->SetSize(volume->FStream->CopyFrom(*volume->FTmpStream, 0));
-    volume->FStream->Flush();
+    TStream& dest = *volume->FStream.Get();
+    dest.SetPosition(0);
+    dest.SetSize(dest.CopyFrom(*volume->FTmpStream.Get(), 0));
+    dest.Flush();
   }
 }
 

@@ -4,24 +4,17 @@
 
 namespace vaz {
 
-TVazCompressionVolume::TVazCompressionVolume(TStream* AStream, TStream* ATmpStream, bool AOwnsStream,
-                                             bool AOwnsTmpStream, std::string AFileName, std::string ATmpFileName,
-                                             int64_t AVolumeMaxSize)
-    : FFileName(std::move(AFileName)),
-      FTmpFileName(std::move(ATmpFileName)),
-      FStream(AStream),
-      FTmpStream(ATmpStream),
-      FOwnsStream(AOwnsStream),
-      FOwnsTmpStream(AOwnsTmpStream),
-      FVolumeMaxSize(AVolumeMaxSize) {}
-
-TVazCompressionVolume::~TVazCompressionVolume() { ReleaseStreams(); }
+TVazCompressionVolume::TVazCompressionVolume(TVazStreamHolder Stream, TVazStreamHolder TmpStream, std::string FileName,
+                                             std::string TmpFileName, int64_t VolumeMaxSize)
+    : FFileName(std::move(FileName)),
+      FTmpFileName(std::move(TmpFileName)),
+      FStream(std::move(Stream)),
+      FTmpStream(std::move(TmpStream)),
+      FVolumeMaxSize(VolumeMaxSize) {}
 
 void TVazCompressionVolume::ReleaseStreams() {
-  TStream* stream = std::exchange(FStream, nullptr);
-  if (FOwnsStream) delete stream;
-  TStream* tmpStream = std::exchange(FTmpStream, nullptr);
-  if (FOwnsTmpStream) delete tmpStream;
+  FStream.Reset();
+  FTmpStream.Reset();
 }
 
 }  // namespace vaz

@@ -16,6 +16,7 @@
 #include <vazarchive/model/ItemProperties.h>
 #include <vazarchive/model/NestedCompression.h>
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
+#include <vazarchive/model/StreamHolder.h>
 #include <vazarchive/model/UpdateArchive.h>
 #include <vazarchive/model/Volume.h>
 

@@ -17,7 +17,7 @@ TEST(Adapters, OutStreamCutsTheTargetToTheHighestPositionWritten) {
   target.WriteBuffer(old.data(), 5000);
   target.SetPosition(0);
   {
-    TComPtr<IOutStream> out(new TVazSevenzipOutStream(&target, false, true));
+    TComPtr<IOutStream> out(new TVazSevenzipOutStream(TVazStreamHolder::Lent(&target), true));
     const std::string bytes(995, 'n');
     UInt32 done = 0;
     ASSERT_EQ(out->Write(bytes.data(), 995, &done), S_OK);
@@ -36,11 +36,11 @@ TEST(Adapters, OutStreamCutsTheTargetToTheHighestPositionWritten) {
 
 TEST(Adapters, AnswerTheirInterfacesOnly) {
   TMemoryStream target;
-  TComPtr<IOutStream> out(new TVazSevenzipOutStream(&target, false, false));
+  TComPtr<IOutStream> out(new TVazSevenzipOutStream(TVazStreamHolder::Lent(&target), false));
   EXPECT_TRUE(out.As<ISequentialOutStream>());
   EXPECT_TRUE(out.As<IUnknown>());
   EXPECT_FALSE(out.As<IInStream>());
-  TComPtr<IInStream> in(new TVazSevenzipInStream(&target, false));
+  TComPtr<IInStream> in(new TVazSevenzipInStream(TVazStreamHolder::Lent(&target)));
   EXPECT_TRUE(in.As<IStreamGetSize>());
   EXPECT_TRUE(in.As<ISequentialInStream>());
   EXPECT_FALSE(in.As<IOutStream>());
@@ -52,7 +52,7 @@ TEST(Adapters, AnswerTheirInterfacesOnly) {
 TEST(Adapters, InStreamReadsSeeksAndSizes) {
   TMemoryStream source;
   source.WriteBuffer("0123456789", 10);
-  TComPtr<IInStream> in(new TVazSevenzipInStream(&source, false));
+  TComPtr<IInStream> in(new TVazSevenzipInStream(TVazStreamHolder::Lent(&source)));
   UInt64 size = 0;
   ASSERT_EQ(in.As<IStreamGetSize>()->GetSize(&size), S_OK);
   EXPECT_EQ(size, 10u);

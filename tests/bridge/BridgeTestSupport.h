@@ -39,6 +39,21 @@ inline std::map<std::string, std::string> PeerListing(const std::string& Archive
   return entries;
 }
 
+// A memory stream that counts its frees and keeps what it held when freed: whether the engine
+// freed a stream handed to it, and what it had written into it.
+class TNotedStream final : public TMemoryStream {
+ public:
+  TNotedStream(int& Frees, std::string& Held) : FFrees(Frees), FHeld(Held) {}
+  ~TNotedStream() override {
+    ++FFrees;
+    FHeld.assign(reinterpret_cast<const char*>(Memory()), static_cast<size_t>(GetSize()));
+  }
+
+ private:
+  int& FFrees;
+  std::string& FHeld;
+};
+
 // Helpers are public so that case tables can reach them.
 class BridgeTest : public TempFolderTest {
  public:

@@ -222,6 +222,39 @@ TEST_F(ParallelExtraction, EventsComeOneAtATime) {
   EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
 }
 
+// Streams OnExtract hands out, one per item, get their item's data from whichever handler
+// decodes it and are freed once each when given to the archive, never when lent.
+TEST_F(ParallelExtraction, StreamsHandedOutAreFreedAsFlagged) {
+  Make("a.zip", "-tzip");
+  auto reader = Create("a.zip");
+  reader->SetExtractionWorkers(4);
+  reader->ListFiles();
+  const auto count = static_cast<size_t>(reader->ItemCount());
+  std::vector<int> frees(count);
+  std::vector<std::string> held(count);
+  std::vector<TNotedStream*> lent(count);
+  reader->SetOnExtract([&](TVazCompressionArchive*, int32_t Index, std::string&, TStream*& Stream, bool& Owns) {
+    const auto i = static_cast<size_t>(Index);
+    Stream = new TNotedStream(frees[i], held[i]);
+    Owns = i % 2 == 0;
+    if (!Owns) lent[i] = static_cast<TNotedStream*>(Stream);
+    return true;
+  });
+  reader->ExtractAll(Path("out"), true);
+  reader->CheckOperationSuccess();
+  std::vector<std::pair<std::string, bool>> items;  // name, folder
+  for (size_t i = 0; i < count; ++i)
+    items.emplace_back(reader->Items(static_cast<int32_t>(i)).PackedName(), reader->Items(static_cast<int32_t>(i)).Directory());
+  reader.reset();
+  std::map<std::string, std::string> extracted;
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(frees[i], i % 2 == 0 ? 1 : 0) << i;
+    delete lent[i];
+    if (!items[i].second) extracted[items[i].first] = held[i];
+  }
+  EXPECT_EQ(extracted, FilesBelow("src"));
+}
+
 // Items whose data is damaged fail alike, with the same error, and leave no file.
 TEST_F(ParallelExtraction, DamagedItemsFailAsOnOneThread) {
   Make("a.zip", "-tzip -mx=1");

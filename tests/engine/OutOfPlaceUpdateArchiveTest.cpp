@@ -129,8 +129,7 @@ TEST_F(OutOfPlaceUpdateArchiveTest, OneVolumeThatCannotBeReplacedKeepsAllOld) {
   TMemoryStream unowned;
   archive->AddVolume(Path("v1"), Path("v1.tmp"), 0);
   archive->AddVolume(Path("v2"), Path("v2.tmp"), 0);
-  archive->Volumes(1).FStream = &unowned;
-  archive->Volumes(1).FOwnsStream = false;
+  archive->Volumes(1).FStream = TVazStreamHolder::Lent(&unowned);
   archive->AddVolume(Path("v3"), Path("v3.tmp"), 0);
   WriteText("v2.tmp", "2");
   WriteText("v3.tmp", "3");

@@ -50,11 +50,11 @@ class VAZ_API TVazLibraryUpdateArchive final : public TVazFormatArchive<TVazSeve
 template <class T>
   requires std::is_same_v<T, TVazLibraryDecompressArchive> || std::is_same_v<T, TVazLibraryUpdateArchive>
 struct TVazArchiveFactory<T> {
-  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(const TVazArchiveClassInfo& Class, TStream* Volume0,
-                                                                int64_t AVolumeMaxSize, bool AOwnVolume) {
+  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(const TVazArchiveClassInfo& Class, TVazStreamHolder Volume0,
+                                                                int64_t AVolumeMaxSize) {
     std::unique_ptr<T> archive(new T());
     archive->FClass = &Class;
-    archive->ConstructOnStream(Volume0, AVolumeMaxSize, AOwnVolume);
+    archive->ConstructOnStream(std::move(Volume0), AVolumeMaxSize);
     return archive;
   }
   static std::unique_ptr<TVazCompressionArchive> CreateOnFile(const TVazArchiveClassInfo& Class,

@@ -24,6 +24,7 @@
 #include <vazarchive/model/ItemProperties.h>
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/Guid.h>
+#include <vazarchive/model/StreamHolder.h>
 #include <vazarchive/platform/Stream.h>
 
 namespace vaz {
@@ -44,8 +45,7 @@ struct VAZ_API TVazArchiveClassInfo {
   // Class is the descriptor asked to create: a class whose descriptors are made at run time
   // (one per library handler) learns from it which one its instance answers for.
   using TStreamFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,
-                                                                     TStream* Volume0, int64_t AVolumeMaxSize,
-                                                                     bool AOwnVolume);
+                                                                     TVazStreamHolder Volume0, int64_t VolumeMaxSize);
   using TFileFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,
                                                                    const std::string& VolumeFileName,
                                                                    int64_t AVolumeMaxSize, bool VolumeMask);
@@ -82,10 +82,10 @@ struct VAZ_API TVazArchiveClassInfo {
 // The factory functions of a class; friend of every archive class through VAZ_ARCHIVE_CLASS.
 template <class T>
 struct TVazArchiveFactory {
-  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(const TVazArchiveClassInfo&, TStream* Volume0,
-                                                                int64_t AVolumeMaxSize, bool AOwnVolume) {
+  static std::unique_ptr<TVazCompressionArchive> CreateOnStream(const TVazArchiveClassInfo&, TVazStreamHolder Volume0,
+                                                                int64_t VolumeMaxSize) {
     std::unique_ptr<T> archive(new T());
-    archive->ConstructOnStream(Volume0, AVolumeMaxSize, AOwnVolume);
+    archive->ConstructOnStream(std::move(Volume0), VolumeMaxSize);
     return archive;
   }
   static std::unique_ptr<TVazCompressionArchive> CreateOnFile(const TVazArchiveClassInfo&,

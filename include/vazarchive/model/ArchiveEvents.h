@@ -35,20 +35,23 @@ using TVazCompressionProgressEvent =
     std::function<void(TVazCompressionArchive* Sender, int64_t Value, int64_t MaxValue)>;
 // InSize bytes read and OutSize bytes written so far, for a compression ratio.
 using TVazCompressionRatioEvent = std::function<void(TVazCompressionArchive* Sender, int64_t InSize, int64_t OutSize)>;
-// Volume Index is needed and was not given: AFileName holds the name the archive's mask gives
-// it (empty without a mask). The handler may name another file, or hand in AStream with
-// AOwnsStream telling whether the archive frees it. Without a stream the archive opens the file
-// named; with neither a stream nor a name there is no such volume.
+// Volume Index is needed: FileName holds the volume's name, or the name the archive's mask
+// gives it (empty without a mask), Stream the volume's stream if it has one, OwnsStream whether
+// the archive frees it. The handler may name another file, or hand in a stream with OwnsStream
+// telling whether the archive frees it; a stream it puts in place of the volume's own is freed
+// by the archive when the archive owned it. Without a stream the archive opens the file named
+// (and closes it itself); with neither a stream nor a name there is no such volume.
 using TVazCompressionVolumeEvent = std::function<void(TVazCompressionArchive* Sender, int32_t Index,
-                                                      std::string& AFileName, TStream*& AStream, bool& AOwnsStream)>;
+                                                      std::string& FileName, TStream*& Stream, bool& OwnsStream)>;
 // The size limit of new volume Index (0: none), which the handler may change.
 using TVazCompressionVolumeMaxSizeEvent =
-    std::function<void(TVazCompressionArchive* Sender, int32_t Index, int64_t& AVolumeMaxSize)>;
+    std::function<void(TVazCompressionArchive* Sender, int32_t Index, int64_t& VolumeMaxSize)>;
 // Before item Index is extracted: FileName is its target below the destination. The handler
-// may change it, or hand in Stream (with AOwnsStream) to receive the data instead of a file.
-// False skips the item.
+// may change it, or hand in Stream to receive the data instead of a file, with OwnsStream
+// telling whether the archive frees it (once, when the item is done with it); a stream it puts
+// in place of one the item was given is the handler's again. False skips the item.
 using TVazCompressionExtractEvent = std::function<bool(TVazCompressionArchive* Sender, int32_t Index,
-                                                       std::string& FileName, TStream*& Stream, bool& AOwnsStream)>;
+                                                       std::string& FileName, TStream*& Stream, bool& OwnsStream)>;
 // What an extraction finds at an item's target when something is there already.
 enum TVazExistingTarget : uint8_t {
   etFile,     // a regular file
@@ -65,8 +68,11 @@ using TVazExistingTargetEvent =
     std::function<TVazExistingTargetAction(TVazCompressionArchive* Sender, int32_t Index, const std::string& FileName,
                                            TVazExistingTarget Existing, std::string& NewName)>;
 // At the end of an update's Compress, for each volume: the complete new volume SrcFileName is
-// to take the place of the old one, DestFileName. True when the handler has replaced the volume
-// itself (the engine then leaves it alone); false lets the engine move it in.
+// to take the place of the old one, DestFileName; SrcStream and DestStream are the volume's
+// streams, the flags whether the archive frees them. A stream the handler takes out (or puts
+// another in place of) is the handler's from then on; a flag it clears gives it the stream.
+// True when the handler has replaced the volume itself (the engine then leaves it alone);
+// false lets the engine move it in.
 using TVazCompressionReplaceEvent =
     std::function<bool(TVazCompressionArchive* Sender, const std::string& SrcFileName, const std::string& DestFileName,
                        TStream*& SrcStream, TStream*& DestStream, bool& OwnsSrcStream, bool& OwnsDestStream)>;

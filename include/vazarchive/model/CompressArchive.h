@@ -53,10 +53,10 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   virtual int32_t AddDirectory(const std::string& PackedName, const std::string& DirName, bool RecurseIntoDir,
                                bool AddFilesInDir);
   virtual int32_t AddFile(const std::string& PackedName, const std::string& FileName);
-  // The item takes the stream when AOwnsStream (also when it is refused). A null stream is
+  // The item takes the stream when OwnsStream (also when it is refused). A null stream is
   // refused with EArgumentException. A Sequential stream (a pipe) gives the item no size: the
   // library reads it once, to its end, when the archive is written.
-  virtual int32_t AddFile(const std::string& PackedName, TStream* AStream, bool AOwnsStream);
+  virtual int32_t AddFile(const std::string& PackedName, TStream* Stream, bool OwnsStream);
   virtual void Compress();
   // Writes the archive's one volume with Write instead of the library, for data already in the
   // format (parts compressed apart), and replaces an old file as Compress does: a file is

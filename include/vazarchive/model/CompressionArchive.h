@@ -31,8 +31,7 @@ namespace vaz {
 
 // One of the two stream slots of a volume: the volume's own, or its temporary copy's.
 struct VAZ_API TVazVolumeSide {
-  TStream* TVazCompressionVolume::*Stream;
-  bool TVazCompressionVolume::*Owns;
+  TVazStreamHolder TVazCompressionVolume::*Stream;
   std::string TVazCompressionVolume::*Name;
   static const TVazVolumeSide Main;
   static const TVazVolumeSide Tmp;
@@ -66,12 +65,15 @@ class VAZ_API TVazCompressionArchive {
   // The option interface of that IID, or nullptr; format classes answer theirs.
   virtual void* QueryOptionInterface(const TGUID& IID);
 
-  virtual int32_t AddVolume(const std::string& VolumeFileName, int64_t AVolumeMaxSize);
+  // A volume of the archive, with its size limit (0: none). A stream given with OwnsStream
+  // (OwnsTmpStream) true is the archive's to free from the call on, also when it fails; one
+  // given with false stays the caller's and must live as long as the archive uses it.
+  virtual int32_t AddVolume(const std::string& VolumeFileName, int64_t MaxSize);
   virtual int32_t AddVolume(const std::string& VolumeFileName, const std::string& TmpVolumeFileName,
-                            int64_t AVolumeMaxSize);
-  virtual int32_t AddVolume(TStream* VolumeStream, int64_t AVolumeMaxSize, bool AOwnsStream);
-  virtual int32_t AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t AVolumeMaxSize,
-                            bool AOwnsStream, bool AOwnsTmpStream);
+                            int64_t MaxSize);
+  virtual int32_t AddVolume(TStream* VolumeStream, int64_t MaxSize, bool OwnsStream);
+  virtual int32_t AddVolume(TStream* VolumeStream, TStream* TmpVolumeStream, int64_t MaxSize,
+                            bool OwnsStream, bool OwnsTmpStream);
 
   void ClearItems();
   void ClearVolumes();
@@ -158,7 +160,7 @@ class VAZ_API TVazCompressionArchive {
  protected:
   TVazCompressionArchive();
   // The two constructors' virtual steps, run by the class factory after construction.
-  void ConstructOnStream(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume);
+  void ConstructOnStream(TVazStreamHolder Volume0, int64_t VolumeMaxSize);
   void ConstructOnFile(const std::string& VolumeFileName, int64_t AVolumeMaxSize, bool VolumeMask);
   template <class T>
   friend struct TVazArchiveFactory;

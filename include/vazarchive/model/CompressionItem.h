@@ -19,6 +19,7 @@
 
 #include <vazarchive/Export.h>
 #include <vazarchive/model/ItemProperties.h>
+#include <vazarchive/model/StreamHolder.h>
 #include <vazarchive/platform/FileTime.h>
 #include <vazarchive/platform/Stream.h>
 
@@ -150,11 +151,20 @@ class VAZ_API TVazCompressionItem {
   std::string FileName() const;
   // Also reads size, attributes, times, host and POSIX mode of the file when it can be queried.
   void SetFileName(std::string Value);
-  // Opens the item's file with the archive's ItemAccess on first read; may stay nullptr.
+  // The stream handed in, else one the item opens on its file with the archive's ItemAccess
+  // on first read (always the item's to free); may stay nullptr.
   TStream* Stream();
+  // Hands in a stream in place of the item's own: lent (the caller frees it, after the item is
+  // done with it) until SetOwnsStream(true) gives it to the item.
   void SetStream(TStream* Value);
-  bool OwnsStream() const { return FOwnsStream; }
-  void SetOwnsStream(bool Value) { FOwnsStream = Value; }
+  // Hands in a stream with its owner: the item frees it when Value owned it.
+  void SetStream(TVazStreamHolder Value);
+  // Whether the item frees the stream handed in; false without one (a stream the item opened
+  // on its own file is always its own).
+  bool OwnsStream() const { return FStream.Owned(); }
+  // Gives the stream handed in to the item (true) or back to whoever handed it in (false);
+  // nothing without one.
+  void SetOwnsStream(bool Value) { FStream.SetOwned(Value); }
 
   TVazCompressionArchive* Archive() const { return FArchive; }
   TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
@@ -185,12 +195,15 @@ class VAZ_API TVazCompressionItem {
     Field = std::forward<V>(Value);
     MarkProperty(Property);
   }
-  // Lets archive kind A choose the extraction target, writing the three fields directly; a
-  // stream it puts in place of one the item had opened replaces that one.
+  // Lets archive kind A choose the extraction target: the file name directly, the stream and
+  // its owner through TakePreparedStream.
   template <class A>
   bool PrepareExtractionBy(int32_t Index);
   friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget) or its refusal
-  void AdoptPreparedStream(TStream* Before);
+  // The stream an extraction handler left in the pair the item lent it: one it puts in place
+  // of one the item had opened replaces that one (which is closed); one it puts in place of a
+  // stream handed in leaves that one to the handler.
+  void TakePreparedStream(TStream* Stream, bool Owns);
   // Lets go of the file being extracted (removed unless it was moved to its name).
   void DropExtractedFile();
   template <class T>
@@ -224,7 +237,8 @@ class VAZ_API TVazCompressionItem {
   // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
   // holds one item per entry.
   TVazCompressionArchive* FArchive;
-  TStream* FStream = nullptr;
+  TVazStreamHolder FStream;                 // handed in: SetStream, AddFile, an extraction's target
+  std::unique_ptr<TStream> FFileStream;     // opened by the item on FFileName, when none was handed in
   std::string FFileName;
   std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
   TVazItemText FPackedName;
@@ -249,8 +263,6 @@ class VAZ_API TVazCompressionItem {
   uint32_t FOwnerId = 0;
   uint32_t FGroupId = 0;
   bool FHasOwnerIds = false;
-  bool FOwnsStream = false;
-  bool FStreamOnOwnFile = false;  // FStream was opened by the item on FFileName
   bool FSelected = false;
   bool FEncrypted = false;
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;

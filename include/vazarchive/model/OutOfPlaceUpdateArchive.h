@@ -60,6 +60,9 @@ class VAZ_API TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   // A temporary volume stream created under FileName, or under the next free temporary name
   // of Base when FileName is taken and Base is not empty.
   std::unique_ptr<TStream> CreateTmpVolumeStream(std::string& FileName, const std::string& Base);
+  // OnReplace for Volume, its streams lent to the handler and taken back as it leaves them;
+  // true when the handler replaced the volume itself.
+  bool RaiseReplace(TVazCompressionVolume& Volume);
 };
 
 // A name for the temporary copy of Name that no file holds yet: Name with ".tmp" added, or

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <vazarchive/Export.h>
+#include <vazarchive/model/StreamHolder.h>
 #include <vazarchive/platform/Stream.h>
 
 namespace vaz {
@@ -12,9 +13,8 @@ namespace vaz {
 // One file (or stream) of an archive split into volumes; owned by its archive (Volumes).
 class VAZ_API TVazCompressionVolume {
  public:
-  TVazCompressionVolume(TStream* AStream, TStream* ATmpStream, bool AOwnsStream, bool AOwnsTmpStream,
-                        std::string AFileName, std::string ATmpFileName, int64_t AVolumeMaxSize);
-  ~TVazCompressionVolume();
+  TVazCompressionVolume(TVazStreamHolder Stream, TVazStreamHolder TmpStream, std::string FileName,
+                        std::string TmpFileName, int64_t VolumeMaxSize);
   TVazCompressionVolume(const TVazCompressionVolume&) = delete;
   TVazCompressionVolume& operator=(const TVazCompressionVolume&) = delete;
 
@@ -23,18 +23,17 @@ class VAZ_API TVazCompressionVolume {
 
   const std::string& FileName() const { return FFileName; }
   const std::string& TmpFileName() const { return FTmpFileName; }
-  TStream* Stream() const { return FStream; }
-  TStream* TmpStream() const { return FTmpStream; }
-  bool OwnsStream() const { return FOwnsStream; }
-  bool OwnsTmpStream() const { return FOwnsTmpStream; }
+  TStream* Stream() const { return FStream.Get(); }
+  TStream* TmpStream() const { return FTmpStream.Get(); }
+  // Whether the volume frees its stream (false without one).
+  bool OwnsStream() const { return FStream.Owned(); }
+  bool OwnsTmpStream() const { return FTmpStream.Owned(); }
   int64_t VolumeMaxSize() const { return FVolumeMaxSize; }
 
   std::string FFileName;
   std::string FTmpFileName;
-  TStream* FStream;
-  TStream* FTmpStream;
-  bool FOwnsStream;
-  bool FOwnsTmpStream;
+  TVazStreamHolder FStream;
+  TVazStreamHolder FTmpStream;
   int64_t FVolumeMaxSize;  // 0: no limit
 };
 

@@ -7,7 +7,7 @@ arcmaker=$1
 start_session
 
 mkdir -p "$work/portable" "$work/home" "$work/big"
-cp "$arcmaker" "$work/portable/arcmaker"
+portable_copy "$arcmaker"
 output="$work/portable/Temp"
 # Random data keeps the library at work long enough to be interrupted.
 head -c $((40 << 20)) /dev/urandom >"$work/big/random.bin"

@@ -8,7 +8,7 @@ start_session
 
 # A portable copy in a folder of its own, which it can write: archives go to Temp beside it.
 mkdir -p "$work/portable" "$work/home" "$work/src/Photos/sub"
-cp "$arcmaker" "$work/portable/arcmaker"
+portable_copy "$arcmaker"
 output="$work/portable/Temp"
 echo alpha >"$work/src/Photos/a.txt"
 echo beta >"$work/src/Photos/sub/b.txt"

@@ -17,6 +17,19 @@ stop_session() {
 }
 trap stop_session EXIT
 
+# A portable copy of PROGRAM in $work/portable, with the engine library where its run path
+# looks for it (the build tree's layout: the library folder beside the program's folder).
+portable_copy() {
+  local program=$1 library
+  library=$(ldd "$program" | awk '/libvazarchive/ {print $3}')
+  [ -n "$library" ] || fail "$program: no engine library found"
+  local libdir=${library%/*}
+  local relative=${libdir#"$(cd "$(dirname "$program")/.." && pwd)/"}
+  mkdir -p "$work/portable" "$work/$relative"
+  cp "$program" "$work/portable/"
+  cp -P "$libdir"/libvazarchive.so* "$work/$relative/"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "$work/failure.png" 2>/dev/null &&
