@@ -14,6 +14,7 @@
 #include <vazarchive/platform/FileTime.h>
 #include "FileUtils.h"
 #include "PathNames.h"
+#include "UnnamedVolumes.h"
 
 namespace vaz {
 
@@ -53,6 +54,11 @@ std::string StepFailure(TVazVolumeFileStep step, const std::string& from, const 
     case TVazVolumeFileStep::vsRemove: what = "Cannot remove " + Quoted(from); break;
   }
   return what + ". " + SysErrorMessage(code);
+}
+
+// A volume written beside its real file, under its temporary name or as yet under none.
+bool WrittenBeside(const TVazCompressionVolume& volume) {
+  return !volume.FTmpFileName.empty() || IsUnnamedVolume(volume.FStream.Get());
 }
 
 }  // namespace
@@ -97,10 +103,20 @@ void TVazCompressArchive::CommitVolumeFiles() {
     // written beside and moved in, it is never seen half done.
     if (ReplacesOldVolumes())
       for (const auto& volume : FVolumes)
-        if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream.Get()->Flush();
+        if (WrittenBeside(*volume) && volume->FStream) volume->FStream.Get()->Flush();
   } catch (...) {
     DiscardVolumeFiles();
     throw;
+  }
+  // A volume written without a name gets its temporary name only now, complete.
+  for (const auto& volume : FVolumes) {
+    if (!volume->FTmpFileName.empty() || !IsUnnamedVolume(volume->FStream.Get())) continue;
+    volume->FTmpFileName = NameUnnamedVolume(*volume->FStream.Get(), volume->FFileName);
+    if (volume->FTmpFileName.empty()) {
+      const std::string reason = UnnamedVolumeFailure(volume->FFileName, errno);
+      DiscardVolumeFiles();
+      throw EVazCompressionError("The new archive could not be moved into place. " + reason);
+    }
   }
   for (const auto& volume : FVolumes) {
     if (volume->FTmpFileName.empty()) continue;
@@ -124,11 +140,12 @@ bool TVazCompressArchive::ReplacesOldVolumes() const {
 
 void TVazCompressArchive::DiscardVolumeFiles() {
   for (const auto& volume : FVolumes) {
-    if (volume->FTmpFileName.empty()) continue;
+    if (!WrittenBeside(*volume)) continue;
+    // An unnamed file goes with its stream.
     volume->FStream.Reset();
-    // Clean-up after a failure, whose error is the one to report: a volume the library never
-    // began has no file, and one that cannot be removed is left where it is.
-    (void)DeleteFile(volume->FTmpFileName);
+    // Clean-up after a failure, whose error is the one to report: a volume that cannot be
+    // removed is left where it is.
+    if (!volume->FTmpFileName.empty()) (void)DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
   FVolumeIndex = -1;
