@@ -13,6 +13,7 @@
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "UnnamedVolumes.h"
 
 namespace vaz {
@@ -111,15 +112,24 @@ void TVazCompressionArchive::ClearOperationSuccess() {
 
 namespace {
 
-// The file an extraction refused to Item: its name, else the target below the destination.
+// The item and what the system refused for it (its folder, its file, the move into place).
+std::string WriteErrorText(const TVazCompressionItem& Item) {
+  const TVazExtractionRefusal refusal = Item.ExtractionRefusal();
+  const int error = Item.ExtractionError();
+  if (refusal == erNone && error == 0) return "Write error";
+  return "Write error: " + PrintableName(Item.PackedName()) + ": " +
+         (refusal != erNone ? ExtractionRefusalText(refusal, "", error) : SysErrorMessage(error));
+}
+
+// For an item the system refused: the file it was to be, else its target below the
+// destination, with the errno value.
 [[noreturn]] void RaiseWriteError(const TVazCompressionItem& Item) {
   std::string name = Item.FileName();
   const std::string packed = Item.ValidProperties().Contains(ipPackedName) ? Item.PackedName() : std::string();
   if (const auto* state = dynamic_cast<const TVazExtractionState*>(Item.Archive()); name.empty() && state)
     name = ExtractionTargetName(state->DestinationDir(), packed, Item.Directory());
   if (name.empty()) name = packed;
-  const int code = Item.ExtractionError();
-  throw EVazCompressionWriteError(FCreateErrorMessage(name, code), code, name);
+  throw EVazCompressionWriteError(WriteErrorText(Item), Item.ExtractionError(), name);
 }
 
 }  // namespace
@@ -138,7 +148,7 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
         throw EVazCompressionError("CRC error");
       case osWriteError:
         if (item->ExtractionError() != 0) RaiseWriteError(*item);
-        throw EVazCompressionError("Write error");
+        throw EVazCompressionError(WriteErrorText(*item));
       case osUnavailable:
         throw EVazCompressionError("Unavailable data");
       case osUnexpectedEnd:
@@ -207,7 +217,7 @@ TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
         // Without a name until it is complete (CommitVolumeFiles names it), where it can be.
         if (std::unique_ptr<TStream> unnamed = CreateUnnamedVolume(FileName, there ? &kept : nullptr)) return unnamed;
         std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
-        if (there) SetFileMode(beside, kept);
+        if (there) SetTmpFileMode(file, beside, kept);
         return file;
       },
       [](const TVazCompressionVolume& v) { return v.FFileName; });

@@ -177,7 +177,8 @@ TEST_P(FailureCauseCase, ReachesTheCallerWithTheFileAndItsErrno) {
   std::getline(lines, message);
   EXPECT_EQ(code, std::to_string(EACCES)) << run.Output;
   EXPECT_EQ(file.rfind(Path(c.File), 0), 0u) << run.Output;
-  EXPECT_NE(message.find(file), std::string::npos) << run.Output;
+  // The message names the file (an extracted item by its name in the archive).
+  EXPECT_NE(message.find(std::filesystem::path(c.File).filename().string()), std::string::npos) << run.Output;
   EXPECT_NE(message.find(SysErrorMessage(EACCES)), std::string::npos) << run.Output;
   // Nothing half written stays: no archive, no volume, no temporary file, no partial item.
   std::set<std::string> expected(c.Left.begin(), c.Left.end());

@@ -79,8 +79,8 @@ class VAZ_API TVazCompressionArchive {
   void ClearVolumes();
   void ClearOperationSuccess();
   // "Unsupported method", "Data error", "CRC error" or "Unknown error" for the first failed item;
-  // EVazCompressionWriteError naming the file and the system's reason for one whose file the
-  // system refused ("Write error" when there is no reason).
+  // "Write error: NAME: reason" for an item that could not be written, an
+  // EVazCompressionWriteError with its file and errno when the system refused it.
   void CheckOperationSuccess() const;
   void SelectAll();
   void UnselectAll();

@@ -24,8 +24,8 @@ class VAZ_API EVazCompressionFalse : public EVazCompressionError {
 };
 
 // An extracted item's file could not be written (its folder refuses it, a folder is in its
-// place, the disk is full): the message names the file and the system's reason. ErrorCode() is
-// the errno value, FileName() the file.
+// place, the disk is full): the message names the item and the system's reason. ErrorCode()
+// is the errno value, FileName() the file the item was to be.
 class VAZ_API EVazCompressionWriteError : public EVazCompressionError {
  public:
   EVazCompressionWriteError(std::string message, int code, std::string fileName)
