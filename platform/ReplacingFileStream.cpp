@@ -4,58 +4,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <random>
 
 #include "PosixIo.h"
+#include "TemporaryNames.h"
 
 namespace vaz {
-
-namespace {
-
-// Hidden, short (a target's own name may take all of NAME_MAX) and unlikely to be met: a
-// per-process random part and a counter, so that threads and processes do not collide.
-std::string TemporaryCandidate() {
-  static const uint64_t seed = std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32);
-  static std::atomic<uint64_t> counter{0};
-  uint64_t value = seed + 0x9E3779B97F4A7C15ull * ++counter;
-  std::string name = ".vaz-";
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-  for (int i = 0; i < 12; ++i, value >>= 5) name += kDigits[value & 31];
-  return name + ".tmp";
-}
-
-}  // namespace
-
-TReplacingFileStream::TReplacingFileStream(TFolderRef Folder, std::string Name, const std::string& ShownName,
-                                           std::string TempName, int Handle)
-    : TFileStream(ShownName, Handle, true),
-      FFolder(std::move(Folder)),
-      FName(std::move(Name)),
-      FTemporaryName(std::move(TempName)) {}
-
-std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Folder, std::string Name,
-                                                                   const std::string& ShownName, int& Error) {
-  Error = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryCandidate();
-    const int fd = OpenAtRetrying(Folder->Handle(), temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR, 0600);
-    if (fd >= 0)
-      return std::unique_ptr<TReplacingFileStream>(
-          new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), fd));
-    if (errno != EEXIST) {
-      Error = errno;
-      return nullptr;
-    }
-  }
-  Error = EEXIST;
-  return nullptr;
-}
-
-TReplacingFileStream::~TReplacingFileStream() {
-  if (!FCommitted) ::unlinkat(FFolder->Handle(), FTemporaryName.c_str(), 0);
-}
 
 namespace {
 
@@ -65,22 +19,86 @@ int MoveInPlace(int Folder, const std::string& From, const std::string& To, bool
   return moved == 0 ? 0 : errno;
 }
 
+// The answers of a system or a file system that makes no unnamed files (some FUSE and older
+// file systems; a kernel without O_TMPFILE opens the folder itself, which fails with EISDIR).
+bool NoUnnamedFiles(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
+
+// An unnamed file is given a name through its entry under /proc, as any user may (a link
+// from the descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+std::string DescriptorPath(int Descriptor) { return "/proc/self/fd/" + std::to_string(Descriptor); }
+
+int LinkUnnamed(int Descriptor, int Folder, const std::string& Leaf) {
+  return ::linkat(AT_FDCWD, DescriptorPath(Descriptor).c_str(), Folder, Leaf.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                              : errno;
+}
+
+// The file is reachable under /proc (which may not be mounted): only then can it get a name.
+bool Nameable(int Descriptor) {
+  struct stat own {}, seen {};
+  return ::fstat(Descriptor, &own) == 0 && ::stat(DescriptorPath(Descriptor).c_str(), &seen) == 0 &&
+         own.st_dev == seen.st_dev && own.st_ino == seen.st_ino;
+}
+
+// A new file without a name in Folder, or -1 with errno set.
+int OpenUnnamed(int Folder, mode_t Mode) {
+  const int fd = OpenAtRetrying(Folder, ".", O_TMPFILE | O_RDWR, Mode);
+  if (fd < 0 || Nameable(fd)) return fd;
+  ::close(fd);
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Folder, std::string Name,
+                                                                   const std::string& ShownName, int& Error,
+                                                                   mode_t Mode, bool UnnamedOnly) {
+  Error = 0;
+  const int folder = Folder->Handle();
+  int fd = -1;
+  std::string temp;
+  if (FUnnamedAllowed) {
+    fd = OpenUnnamed(folder, Mode);
+    if (fd < 0 && !NoUnnamedFiles(errno)) Error = errno;
+  }
+  if (fd < 0 && Error == 0) {
+    if (UnnamedOnly) {
+      Error = EOPNOTSUPP;
+    } else {
+      Error = MakeUnderTemporaryName(temp, [&](const std::string& candidate) {
+        fd = OpenAtRetrying(folder, candidate.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR, Mode);
+        return fd >= 0 ? 0 : errno;
+      });
+    }
+  }
+  if (Error != 0) return nullptr;
+  return std::unique_ptr<TReplacingFileStream>(
+      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), fd));
+}
+
+TReplacingFileStream::~TReplacingFileStream() {
+  if (!FCommitted && !FUnnamed) ::unlinkat(FFolder->Handle(), FTemporaryName.c_str(), 0);
+}
+
+int TReplacingFileStream::GiveName(const std::string& Leaf) {
+  const int folder = FFolder->Handle();
+  const int given = FUnnamed ? LinkUnnamed(Descriptor(), folder, Leaf) : MoveInPlace(folder, FTemporaryName, Leaf, false);
+  if (given != 0) return given;
+  FTemporaryName = Leaf;
+  FUnnamed = false;
+  FCommitted = true;
+  return 0;
+}
+
+namespace {
+
 // Makes an entry under a fresh temporary name with Make (0 or errno, EEXIST tries another),
 // then moves it to Name; the temporary entry goes when anything fails.
-// SameFile: the entry may be another name of what Name already is, and rename(2) does nothing
-// at all for two names of one file; the temporary name then still has to go.
 template <class F>
 int PlaceEntry(int Folder, const std::string& Name, bool Replace, bool SameFile, F&& Make) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = TemporaryCandidate();
-    const int made = Make(temp);
-    if (made == EEXIST) continue;
-    if (made != 0) return made;
-    const int moved = MoveInPlace(Folder, temp, Name, Replace);
-    if (moved != 0 || SameFile) ::unlinkat(Folder, temp.c_str(), 0);
-    return moved;
-  }
-  return EEXIST;
+  return PlaceUnderTemporaryName(
+      Make, [&](const std::string& temp) { return MoveInPlace(Folder, temp, Name, Replace); },
+      [&](const std::string& temp) { ::unlinkat(Folder, temp.c_str(), 0); }, SameFile);
 }
 
 }  // namespace
@@ -106,13 +124,26 @@ int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, 
   });
 }
 
+int TReplacingFileStream::SetMode(mode_t Mode) { return ::fchmod(Descriptor(), Mode) == 0 ? 0 : errno; }
+
 int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replace) {
+  if (const int set = SetMode(Mode); set != 0) return set;
   const int fd = Descriptor();
-  if (::fchmod(fd, Mode) != 0) return errno;
   if (Times && ::futimens(fd, Times) != 0) return errno;
-  const int moved = MoveInPlace(FFolder->Handle(), FTemporaryName, FName, Replace);
-  FCommitted = moved == 0;
-  return moved;
+  const int folder = FFolder->Handle();
+  int placed;
+  if (!FUnnamed) {
+    placed = MoveInPlace(folder, FTemporaryName, FName, Replace);
+  } else if (!Replace) {
+    // A link fails on any entry of that name, as the rename without replacing does.
+    placed = LinkUnnamed(fd, folder, FName);
+  } else {
+    // The temporary name lasts only from the link to the rename.
+    placed = PlaceEntry(folder, FName, true, false,
+                        [&](const std::string& temp) { return LinkUnnamed(fd, folder, temp); });
+  }
+  FCommitted = placed == 0;
+  return placed;
 }
 
 }  // namespace vaz

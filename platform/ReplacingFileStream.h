@@ -1,12 +1,17 @@
 #pragma once
-// A new file written under a fresh temporary name in its folder and moved to its real name
-// only when it is complete: until Commit nothing under that name changes, whatever was there
-// (a file, a link, a file with other names elsewhere) is replaced as a whole entry and never
-// written into, and a file given up is removed without a trace.
+// A new file written beside its target and given the target's name only when it is complete:
+// until Commit nothing under that name changes, whatever was there (a file, a link, a file
+// with other names elsewhere) is replaced as a whole entry and never written into, and a file
+// given up leaves no trace. On Linux the file has no name at all while it is written
+// (O_TMPFILE), so that not even a process killed in the middle, or a machine that stops,
+// leaves it behind; where the file system makes no such files, and on Windows, it is written
+// under a fresh hidden temporary name instead, removed when the stream is freed uncommitted.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "FolderHandle.h"
 #include <vazarchive/platform/Stream.h>
@@ -15,28 +20,52 @@ namespace vaz {
 
 class TReplacingFileStream final : public TFileStream {
  public:
-  // Makes the temporary file in Folder with O_EXCL | O_NOFOLLOW, readable and writable by its
-  // owner only; ShownName names the target in messages. nullptr with Error set to the errno
-  // when Folder takes no new file.
+  // Makes the new file in Folder with the permissions Mode (less the umask), readable and
+  // writable, never through a link; ShownName names the target in messages. UnnamedOnly: only
+  // a file without a name will do, for a caller with a named way of its own. nullptr with
+  // Error set to the errno when Folder takes no new file (EOPNOTSUPP under UnnamedOnly where
+  // no unnamed file can be made there).
   static std::unique_ptr<TReplacingFileStream> Create(TFolderRef Folder, std::string Name,
-                                                      const std::string& ShownName, int& Error);
-  // Removes the temporary file unless it was committed.
+                                                      const std::string& ShownName, int& Error,
+                                                      mode_t Mode = 0600, bool UnnamedOnly = false);
+  // Removes the temporary file unless it was committed or given its name.
   ~TReplacingFileStream() override;
 
-  // Sets Mode and (when given) the access and write times on the open file, then moves it to
-  // its name: over whatever is there when Replace, else only while the name is free. 0 on
-  // success, else the errno of the step that failed (the temporary file then stays until the
-  // stream is freed).
+  // Sets Mode and (when given) the access and write times on the open file, then gives it its
+  // name: over whatever is there when Replace, else only while the name is free (EEXIST). 0 on
+  // success, else the errno of the step that failed (the file then stays the stream's, to be
+  // removed when it is freed).
   int Commit(mode_t Mode, const timespec* Times, bool Replace);
-  const std::string& TemporaryName() const { return FTemporaryName; }
+  // Gives the file the name Leaf in its folder, never over an existing entry (EEXIST): from
+  // then on the file and the name are the caller's, and the stream only writes and closes it.
+  // The data is not flushed first. 0 or the errno.
+  int GiveName(const std::string& Leaf);
+  // Sets the file's permissions to Mode as it stands (no umask; on Windows a mode without write
+  // bits makes the file read-only). 0 or the errno.
+  int SetMode(mode_t Mode);
+  // The file has no name (yet).
+  bool Unnamed() const { return FUnnamed; }
+
+  // For tests only: whether files without a name are tried at all (they are by default), as
+  // on a file system that makes none.
+  static void SetUnnamedFilesAllowed(bool Allowed) { FUnnamedAllowed = Allowed; }
 
  private:
   TReplacingFileStream(TFolderRef Folder, std::string Name, const std::string& ShownName, std::string TempName,
-                       int Handle);
+                       int Handle)
+      : TFileStream(ShownName, Handle, true),
+        FFolder(std::move(Folder)),
+        FName(std::move(Name)),
+        FTemporaryName(std::move(TempName)),
+        FUnnamed(FTemporaryName.empty()) {}
+
+  static inline std::atomic<bool> FUnnamedAllowed{true};
 
   TFolderRef FFolder;
   std::string FName;
+  // Empty while the file has no name.
   std::string FTemporaryName;
+  bool FUnnamed = false;
   bool FCommitted = false;
 };
 

@@ -13,6 +13,7 @@
 #include "FileAttributes.h"
 #include <vazarchive/platform/FileTime.h>
 #include "FileUtils.h"
+#include "UnnamedVolumes.h"
 
 namespace vaz {
 
@@ -52,6 +53,11 @@ std::string StepFailure(TVazVolumeFileStep Step, const std::string& From, const 
     case TVazVolumeFileStep::vsRemove: what = "Cannot remove " + Quoted(From); break;
   }
   return what + ". " + SysErrorMessage(Code);
+}
+
+// A volume written beside its real file, under its temporary name or as yet under none.
+bool WrittenBeside(const TVazCompressionVolume& volume) {
+  return !volume.FTmpFileName.empty() || IsUnnamedVolume(volume.FStream.Get());
 }
 
 }  // namespace
@@ -96,10 +102,20 @@ void TVazCompressArchive::CommitVolumeFiles() {
     // written beside and moved in, it is never seen half done.
     if (ReplacesOldVolumes())
       for (const auto& volume : FVolumes)
-        if (!volume->FTmpFileName.empty() && volume->FStream) volume->FStream.Get()->Flush();
+        if (WrittenBeside(*volume) && volume->FStream) volume->FStream.Get()->Flush();
   } catch (...) {
     DiscardVolumeFiles();
     throw;
+  }
+  // A volume written without a name gets its temporary name only now, complete.
+  for (const auto& volume : FVolumes) {
+    if (!volume->FTmpFileName.empty() || !IsUnnamedVolume(volume->FStream.Get())) continue;
+    volume->FTmpFileName = NameUnnamedVolume(*volume->FStream.Get(), volume->FFileName);
+    if (volume->FTmpFileName.empty()) {
+      const std::string reason = UnnamedVolumeFailure(volume->FFileName, errno);
+      DiscardVolumeFiles();
+      throw EVazCompressionError("The new archive could not be moved into place. " + reason);
+    }
   }
   for (const auto& volume : FVolumes) {
     if (volume->FTmpFileName.empty()) continue;
@@ -123,9 +139,10 @@ bool TVazCompressArchive::ReplacesOldVolumes() const {
 
 void TVazCompressArchive::DiscardVolumeFiles() {
   for (const auto& volume : FVolumes) {
-    if (volume->FTmpFileName.empty()) continue;
+    if (!WrittenBeside(*volume)) continue;
+    // An unnamed file goes with its stream.
     volume->FStream.Reset();
-    DeleteFile(volume->FTmpFileName);
+    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
   FVolumeIndex = -1;

@@ -12,6 +12,7 @@
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "UnnamedVolumes.h"
 
 namespace vaz {
 
@@ -184,9 +185,12 @@ TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
         // Links, devices and pipes are written through as they are.
         if (!WritesVolumesBeside() || FileName.empty() || (there && !S_ISREG(st.PosixAttrib)))
           return OpenVolumeStream(FileName);
-        std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
         // The file that the new one replaces keeps its permissions.
-        if (there) SetFileMode(beside, st.PosixAttrib & 0777);
+        const uint32_t kept = st.PosixAttrib & 0777;
+        // Without a name until it is complete (CommitVolumeFiles names it), where it can be.
+        if (std::unique_ptr<TStream> unnamed = CreateUnnamedVolume(FileName, there ? &kept : nullptr)) return unnamed;
+        std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
+        if (there) SetFileMode(beside, kept);
         return file;
       },
       [](const TVazCompressionVolume& v) { return v.FFileName; });

@@ -11,6 +11,7 @@
 #include <vazarchive/platform/CaseFold.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "UnnamedVolumes.h"
 
 namespace vaz {
 
@@ -73,12 +74,19 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::OpenTmpVolumeStream(const 
 std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::CreateTmpVolumeStream(std::string& FileName,
                                                                               const std::string& Base) {
   if (Base.empty() || !CreatingAccess(TmpVolumeAccess())) return OpenTmpVolumeStream(FileName);
+  // The new archive is no more open to others than the one it replaces.
+  TFileAttributeData st;
+  const bool kept = QueryFileAttributes(Base, st) && S_ISREG(st.PosixAttrib);
+  const uint32_t mode = st.PosixAttrib & 0777;
+  // Without a name until it is complete (Compress names it), where it can be.
+  if (std::unique_ptr<TStream> unnamed = CreateUnnamedVolume(Base, kept ? &mode : nullptr)) {
+    FileName.clear();
+    return unnamed;
+  }
   // The free name was only looked for; another process may have taken it since.
   std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName);
   if (!stream) stream = CreateFreshTmpFile(Base, FileName);
-  // The new archive is no more open to others than the one it replaces.
-  TFileAttributeData st;
-  if (QueryFileAttributes(Base, st) && S_ISREG(st.PosixAttrib)) SetFileMode(FileName, st.PosixAttrib & 0777);
+  if (kept) SetFileMode(FileName, mode);
   return stream;
 }
 
@@ -91,6 +99,12 @@ TStream* TVazOutOfPlaceUpdateArchive::ProvideTmpVolumeStream(int32_t Index) {
       Index, FTmpVolumeIndex, TVazVolumeSide::Tmp, FOnTmpVolume, chosen,
       [&](std::string& FileName) { return CreateTmpVolumeStream(FileName, FileName == chosen ? base : std::string()); },
       [&](const TVazCompressionVolume& v) {
+        // A copy that has no name yet keeps none until Compress gives it one.
+        if (IsUnnamedVolume(v.FTmpStream.Get())) {
+          base.clear();
+          chosen.clear();
+          return std::string();
+        }
         if (v.FTmpFileName.empty() && !v.FFileName.empty()) {
           base = v.FFileName;
           return chosen = FreshTmpFileName(base);
@@ -128,6 +142,18 @@ void TVazOutOfPlaceUpdateArchive::FlushTmpVolumes() {
   }
 }
 
+void TVazOutOfPlaceUpdateArchive::NameTmpVolumes() {
+  for (const auto& volume : FVolumes) {
+    if (!IsUnnamedVolume(volume->FTmpStream.Get())) continue;
+    volume->FTmpFileName = NameUnnamedVolume(*volume->FTmpStream.Get(), volume->FFileName);
+    if (volume->FTmpFileName.empty()) {
+      const std::string reason = UnnamedVolumeFailure(volume->FFileName, errno);
+      DiscardTmpVolumes();
+      throw EVazCompressionError(std::string(kReplaceFailed) + ". " + reason);
+    }
+  }
+}
+
 bool TVazOutOfPlaceUpdateArchive::RaiseReplace(TVazCompressionVolume& Volume) {
   TStream* src = Volume.FTmpStream.Get();
   TStream* dest = Volume.FStream.Get();
@@ -143,6 +169,7 @@ void TVazOutOfPlaceUpdateArchive::Compress() {
   TVazUpdateArchive::Compress();
   if (!FReplaceVolumes) return;
   FlushTmpVolumes();
+  NameTmpVolumes();
   // Old volumes past the last new one belong to the old archive only; a reader of numbered
   // volumes would take them for a continuation of the new one.
   size_t newVolumes = 0;

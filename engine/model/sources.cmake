@@ -12,6 +12,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/NestedCompression.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/TargetFolders.cpp
+  model/UnnamedVolumes.cpp
   model/UpdateArchive.cpp
   model/Volume.cpp
   model/VolumeMask.cpp

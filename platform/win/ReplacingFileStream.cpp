@@ -4,29 +4,18 @@
 // file read-only, anything else leaves the attributes alone.
 #include "ReplacingFileStream.h"
 
-#include <atomic>
 #include <cerrno>
-#include <random>
 #include <vector>
 
 #include <vazarchive/platform/FileTime.h>
 
 #include "FileModes.h"
+#include "TemporaryNames.h"
 #include "WinText.h"
 
 namespace vaz {
 
 namespace {
-
-std::string TemporaryCandidate() {
-  static const uint64_t seed = std::random_device{}() ^ (static_cast<uint64_t>(::GetCurrentProcessId()) << 32);
-  static std::atomic<uint64_t> counter{0};
-  uint64_t value = seed + 0x9E3779B97F4A7C15ull * ++counter;
-  std::string name = ".vaz-";
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-  for (int i = 0; i < 12; ++i, value >>= 5) name += kDigits[value & 31];
-  return name + ".tmp";
-}
 
 bool Given(const timespec& time) { return time.tv_nsec != UTIME_OMIT; }
 
@@ -61,50 +50,32 @@ void RemoveEntry(int Folder, const std::string& Name) {
 
 template <class F>
 int PlaceEntry(int Folder, const std::string& Name, bool Replace, F&& Make) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = TemporaryCandidate();
-    const int made = Make(temp);
-    if (made == EEXIST) continue;
-    if (made != 0) return made;
-    const int moved = MoveInPlace(Folder, temp, Name, Replace);
-    if (moved != 0) RemoveEntry(Folder, temp);
-    return moved;
-  }
-  return EEXIST;
+  return PlaceUnderTemporaryName(
+      Make, [&](const std::string& temp) { return MoveInPlace(Folder, temp, Name, Replace); },
+      [&](const std::string& temp) { RemoveEntry(Folder, temp); }, false);
 }
 
 }  // namespace
 
-TReplacingFileStream::TReplacingFileStream(TFolderRef Folder, std::string Name, const std::string& ShownName,
-                                           std::string TempName, int Handle)
-    : TFileStream(ShownName, Handle, true),
-      FFolder(std::move(Folder)),
-      FName(std::move(Name)),
-      FTemporaryName(std::move(TempName)) {}
-
 std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Folder, std::string Name,
-                                                                   const std::string& ShownName, int& Error) {
-  Error = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryCandidate();
+                                                                   const std::string& ShownName, int& Error,
+                                                                   mode_t Mode, bool UnnamedOnly) {
+  (void)Mode;  // set by Commit: a new file here has no permissions but read-only
+  // Windows makes no file without a name.
+  Error = EOPNOTSUPP;
+  if (UnnamedOnly) return nullptr;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string temp;
+  Error = MakeUnderTemporaryName(temp, [&](const std::string& candidate) {
     std::wstring path;
-    if (!FolderChildPath(Folder->Handle(), temp, path)) {
-      Error = errno;
-      return nullptr;
-    }
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
-      return std::unique_ptr<TReplacingFileStream>(
-          new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), HandleToInt(file)));
-    const int code = ErrnoFromWin32(::GetLastError());
-    if (code != EEXIST) {
-      Error = code;
-      return nullptr;
-    }
-  }
-  Error = EEXIST;
-  return nullptr;
+    if (!FolderChildPath(Folder->Handle(), candidate, path)) return errno;
+    file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return file != INVALID_HANDLE_VALUE ? 0 : ErrnoFromWin32(::GetLastError());
+  });
+  if (Error != 0) return nullptr;
+  return std::unique_ptr<TReplacingFileStream>(
+      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), HandleToInt(file)));
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
@@ -128,13 +99,29 @@ int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replac
   const int moved = RenameByHandle(file, target, Replace);
   if (moved != 0) return moved;
   FCommitted = true;
-  if ((Mode & 0222) == 0) {
-    FILE_BASIC_INFO basic{};
-    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
-      basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
-      ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
-    }
-  }
+  // Read-only only once it has its name; a failure here leaves it writable, no more.
+  (void)SetMode(Mode);
+  return 0;
+}
+
+int TReplacingFileStream::SetMode(mode_t Mode) {
+  if ((Mode & 0222) != 0) return 0;
+  HANDLE file = IntToHandle(Handle());
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+    return ErrnoFromWin32(::GetLastError());
+  basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  if (!::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic)) return ErrnoFromWin32(::GetLastError());
+  return 0;
+}
+
+int TReplacingFileStream::GiveName(const std::string& Leaf) {
+  std::wstring target;
+  if (!FolderChildPath(FFolder->Handle(), Leaf, target)) return errno;
+  const int given = RenameByHandle(IntToHandle(Handle()), target, false);
+  if (given != 0) return given;
+  FTemporaryName = Leaf;
+  FCommitted = true;
   return 0;
 }
 

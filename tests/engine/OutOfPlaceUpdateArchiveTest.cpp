@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ReplacingFileStream.h"
 #include "TempFolder.h"
 #include "TestArchives.h"
 #include <vazarchive/model/Errors.h>
@@ -13,6 +14,12 @@ using test::TTestUpdateArchive;
 
 constexpr char kReplaceFailed[] =
     "At least one compression volume could not be replaced after an archive out-of-place update";
+
+// Files without a name allowed or not (as on a file system that makes none) for one scope.
+struct TUnnamedFiles {
+  explicit TUnnamedFiles(bool Allowed) { TReplacingFileStream::SetUnnamedFilesAllowed(Allowed); }
+  ~TUnnamedFiles() { TReplacingFileStream::SetUnnamedFilesAllowed(true); }
+};
 
 class OutOfPlaceUpdateArchiveTest : public test::TempFolderTest {
  protected:
@@ -49,21 +56,31 @@ TEST_F(OutOfPlaceUpdateArchiveTest, Defaults) {
   EXPECT_THROW(archive->RemoveItem("x"), EAbstractError);
 }
 
+// The new volume is written beside the target: without a name where the system makes such
+// files, so that nothing of it is seen until Compress gives it its temporary name just before
+// the replacement, else under that name from the start. A file at the first temporary name is
+// passed over either way.
 TEST_F(OutOfPlaceUpdateArchiveTest, TemporaryVolumeBesideTheTargetReplacesIt) {
-  WriteText("data.vztu", "old");
-  WriteText("data.vztu.tmp", "someone else's");
-  auto archive = Create("data.vztu");
-  TStream* tmp = archive->ProvideTmpVolumeStream(0);
-  ASSERT_NE(tmp, nullptr);
-  EXPECT_EQ(archive->Volumes(0).TmpFileName(), Path("data.vztu1.tmp"));
-  EXPECT_EQ(archive->ProvideTmpVolumeStream(0), tmp);
-  tmp->WriteBuffer("new", 3);
-  EXPECT_EQ(archive->TmpVolumeIndex(), 0);
-  archive->Compress();
-  EXPECT_EQ(ReadText("data.vztu"), "new");
-  EXPECT_FALSE(Exists("data.vztu1.tmp"));
-  EXPECT_EQ(ReadText("data.vztu.tmp"), "someone else's");
-  EXPECT_EQ(archive->Volumes(0).TmpStream(), nullptr);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "without a name" : "named");
+    const TUnnamedFiles way(unnamed);
+    WriteText("data.vztu", "old");
+    WriteText("data.vztu.tmp", "someone else's");
+    auto archive = Create("data.vztu");
+    TStream* tmp = archive->ProvideTmpVolumeStream(0);
+    ASSERT_NE(tmp, nullptr);
+    EXPECT_EQ(archive->Volumes(0).TmpFileName(), unnamed ? std::string() : Path("data.vztu1.tmp"));
+    EXPECT_EQ(Exists("data.vztu1.tmp"), !unnamed);
+    EXPECT_EQ(archive->ProvideTmpVolumeStream(0), tmp);
+    tmp->WriteBuffer("new", 3);
+    EXPECT_EQ(archive->TmpVolumeIndex(), 0);
+    archive->Compress();
+    EXPECT_EQ(archive->Volumes(0).TmpFileName(), Path("data.vztu1.tmp"));
+    EXPECT_EQ(ReadText("data.vztu"), "new");
+    EXPECT_FALSE(Exists("data.vztu1.tmp"));
+    EXPECT_EQ(ReadText("data.vztu.tmp"), "someone else's");
+    EXPECT_EQ(archive->Volumes(0).TmpStream(), nullptr);
+  }
 }
 
 // A temporary name the caller gave that a file already holds is refused, not written over
@@ -88,16 +105,35 @@ TEST_F(OutOfPlaceUpdateArchiveTest, TheNewVolumeKeepsTheOldOnesPermissions) {
   EXPECT_EQ(std::filesystem::status(Path("data.vztu")).permissions(), std::filesystem::perms(0600));
 }
 
+// Written out of order, as the splitting stream goes back to an earlier volume, each keeps
+// its own file; an unnamed one stays unnamed until Compress.
 TEST_F(OutOfPlaceUpdateArchiveTest, MaskedVolumesAreMadeOnDemand) {
-  auto archive = Create("m.vztu.%.3d", true);
-  ASSERT_NE(archive->ProvideTmpVolumeStream(1), nullptr);
-  ASSERT_EQ(archive->VolumeCount(), 2);
-  EXPECT_EQ(archive->Volumes(0).FileName(), Path("m.vztu.001"));
-  EXPECT_EQ(archive->Volumes(0).TmpFileName(), "");
-  EXPECT_EQ(archive->Volumes(1).FileName(), Path("m.vztu.002"));
-  EXPECT_EQ(archive->Volumes(1).TmpFileName(), Path("m.vztu.002.tmp"));
-  EXPECT_TRUE(archive->Volumes(1).OwnsTmpStream());
-  EXPECT_TRUE(Exists("m.vztu.002.tmp"));
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "without a name" : "named");
+    const TUnnamedFiles way(unnamed);
+    auto archive = Create("m.vztu.%.3d", true);
+    ASSERT_NE(archive->ProvideTmpVolumeStream(1), nullptr);
+    ASSERT_EQ(archive->VolumeCount(), 2);
+    EXPECT_EQ(archive->Volumes(0).FileName(), Path("m.vztu.001"));
+    EXPECT_EQ(archive->Volumes(0).TmpFileName(), "");
+    EXPECT_EQ(archive->Volumes(1).FileName(), Path("m.vztu.002"));
+    EXPECT_EQ(archive->Volumes(1).TmpFileName(), unnamed ? std::string() : Path("m.vztu.002.tmp"));
+    EXPECT_TRUE(archive->Volumes(1).OwnsTmpStream());
+    EXPECT_EQ(Exists("m.vztu.002.tmp"), !unnamed);
+    archive->ProvideTmpVolumeStream(1)->WriteBuffer("two", 3);
+    archive->ProvideTmpVolumeStream(0)->WriteBuffer("one", 3);
+    TStream* second = archive->ProvideTmpVolumeStream(1);
+    second->SetPosition(0);
+    second->WriteBuffer("2", 1);
+    EXPECT_EQ(archive->Volumes(1).TmpFileName(), unnamed ? std::string() : Path("m.vztu.002.tmp"));
+    archive->Compress();
+    EXPECT_EQ(ReadText("m.vztu.001"), "one");
+    EXPECT_EQ(ReadText("m.vztu.002"), "2wo");
+    EXPECT_FALSE(Exists("m.vztu.001.tmp"));
+    EXPECT_FALSE(Exists("m.vztu.002.tmp"));
+    std::filesystem::remove(Path("m.vztu.001"));
+    std::filesystem::remove(Path("m.vztu.002"));
+  }
 }
 
 TEST_F(OutOfPlaceUpdateArchiveTest, NothingIsReplacedWhenNotAsked) {

@@ -107,7 +107,8 @@ TEST_F(TVazarcTest, TheXzWriterTakesALevel) {
 }
 
 // Killed outright while it writes, the run leaves either no archive or a complete one under
-// the archive's name (a temporary beside it is all a kill can leave), and never a tar.
+// the archive's name, and nothing else: no tar, and no part of the new archive (it has no name
+// until it is complete).
 TEST_F(TVazarcTest, AKilledCompressedTarLeavesNoPartialArchive) {
   WriteText("big/noise.bin", SampleBytes(24u << 20, 7, false));
   int killed = 0;
@@ -116,8 +117,7 @@ TEST_F(TVazarcTest, AKilledCompressedTarLeavesNoPartialArchive) {
     const int pid = StartProgram({VazarcPath(), "a", "-mx=1", "out.tar.gz", "big"}, Dir);
     const int64_t threshold = (int64_t{3} << 20) * point;
     for (int i = 0; i < 20000; ++i) {
-      struct stat st {};
-      if (::stat(Path("out.tar.gz.tmp").c_str(), &st) == 0 && st.st_size >= threshold) break;
+      if (WrittenFileSize(pid, Dir) >= threshold) break;
       if (Exists("out.tar.gz")) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -129,7 +129,7 @@ TEST_F(TVazarcTest, AKilledCompressedTarLeavesNoPartialArchive) {
     }
     for (const auto& entry : fs::directory_iterator(Dir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_EQ(name.find(".tar", 0) == std::string::npos || name.rfind("out.tar.gz", 0) == 0, true) << name;
+      EXPECT_EQ(name, "big");
       if (name != "big") fs::remove(entry.path());
     }
   }

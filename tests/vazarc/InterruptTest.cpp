@@ -23,15 +23,15 @@ class Interrupts : public TVazarcTest {
     WriteText("big/small.txt", "small\n");
   }
 
-  // Starts vazarc, waits until a file whose path starts with `sign` appears (the work has
-  // begun), stops it with SIGINT and returns the exit code.
-  int InterruptWhen(const std::vector<std::string>& args, const std::string& sign) {
+  // Starts vazarc, waits until the file it writes in the folder `written` (below Dir) has
+  // begun (the work is under way), stops it with SIGINT and returns the exit code.
+  int InterruptWhen(const std::vector<std::string>& args, const std::string& written) {
     std::vector<std::string> argv{VazarcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = StartProgram(argv, Dir);
-    // By the clock, not by a count of looks: on a loaded machine a look at the tree takes long.
+    // By the clock, not by a count of looks: on a loaded machine a look takes long.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (FilesNamed(sign).empty() && std::chrono::steady_clock::now() < deadline)
+    while (WrittenFileSize(pid, Path(written)) <= 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     return WaitProgram(pid);
@@ -46,13 +46,13 @@ class Interrupts : public TVazarcTest {
 };
 
 TEST_F(Interrupts, StoppingANewArchiveLeavesNoFile) {
-  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.7z", "big"}, "new.7z.tmp"), 255);
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.7z", "big"}, "."), 255);
   EXPECT_TRUE(FilesNamed("new.7z").empty());
 }
 
 TEST_F(Interrupts, StoppingANewCompressedTarLeavesNoFile) {
   // Both threads stop: the compressor that was cancelled and the tar writer feeding it.
-  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.tar.bz2", "big"}, "new.tar.bz2.tmp"), 255);
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "new.tar.bz2", "big"}, "."), 255);
   EXPECT_TRUE(FilesNamed("new.tar").empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
   WriteText("old.txt", "old\n");
   ASSERT_EQ(SevenZip({"a", "old.7z", "old.txt"}).ExitCode, 0);
   const std::string before = ReadText("old.7z");
-  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.7z", "big"}, "old.7z.tmp"), 255);
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.7z", "big"}, "."), 255);
   EXPECT_TRUE(ReadText("old.7z") == before);
   EXPECT_EQ(FilesNamed("old.7z"), (std::vector<std::string>{"old.7z"}));
 }
@@ -68,7 +68,7 @@ TEST_F(Interrupts, StoppingAnUpdateKeepsTheOldArchive) {
 TEST_F(Interrupts, StoppingTheRewriteOfACompressedTarKeepsTheOldOne) {
   ASSERT_EQ(RunProgram({"tar", "-cjf", "old.tar.bz2", "big/small.txt"}, Dir).ExitCode, 0);
   const std::string before = ReadText("old.tar.bz2");
-  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.tar.bz2", "big/noise.bin"}, "old.tar.bz2.tmp"), 255);
+  EXPECT_EQ(InterruptWhen({"a", "-mx=9", "old.tar.bz2", "big/noise.bin"}, "."), 255);
   EXPECT_TRUE(ReadText("old.tar.bz2") == before);
   EXPECT_EQ(FilesNamed("old.tar"), (std::vector<std::string>{"old.tar.bz2"}));
 }
@@ -76,14 +76,13 @@ TEST_F(Interrupts, StoppingTheRewriteOfACompressedTarKeepsTheOldOne) {
 TEST_F(Interrupts, StoppingAnExtractionRemovesThePartlyWrittenFile) {
   // BZip2 decodes slowly, so the extraction is still writing when the stop comes.
   ASSERT_EQ(SevenZip({"a", "-mx=1", "-mm=BZip2", "big.zip", "big/noise.bin"}).ExitCode, 0);
-  // An extracted file is written under a temporary name beside its target.
-  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big/.vaz-"), 255);
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.zip"}, "out/big"), 255);
   EXPECT_EQ(FilesNamed("out/big/"), (std::vector<std::string>{"out/big/"}));
 }
 
 TEST_F(Interrupts, StoppingAnExtractionOfACompressedTarStopsTheDecoderToo) {
   ASSERT_EQ(RunProgram({"tar", "-cjf", "big.tar.bz2", "big"}, Dir).ExitCode, 0);
-  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big/.vaz-"), 255);
+  EXPECT_EQ(InterruptWhen({"x", "-oout", "big.tar.bz2"}, "out/big"), 255);
   // On a busy machine the stop may come while the tar is still being listed, before the
   // folder is made; either way no file is left in it.
   const std::vector<std::string> left = FilesNamed("out/big/");

@@ -77,6 +77,32 @@ int WaitProgram(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int64_t WrittenFileSize(int pid, const std::string& folder) {
+  fs::path where = fs::path(folder).lexically_normal();
+  if (!where.has_filename()) where = where.parent_path();
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string deleted = " (deleted)";
+  int64_t largest = -1;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(proc + "/fd", error)) {
+    char target[4096];
+    const ssize_t n = readlink(entry.path().c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    // A file without a name shows as "FOLDER/#INODE (deleted)".
+    std::string text(target, static_cast<size_t>(n));
+    if (text.size() > deleted.size() && text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0)
+      text.resize(text.size() - deleted.size());
+    if (fs::path(text).parent_path() != where) continue;
+    std::ifstream info(proc + "/fdinfo/" + entry.path().filename().string());
+    std::string key, flags;
+    while (info >> key && key != "flags:") info.ignore(4096, '\n');
+    if (!(info >> flags) || (std::stoi(flags, nullptr, 8) & O_ACCMODE) == O_RDONLY) continue;
+    struct stat st {};
+    if (stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) largest = std::max<int64_t>(largest, st.st_size);
+  }
+  return largest;
+}
+
 std::string VazarcPath() { return std::string(VAZ_BUILD_DIR) + "/vazarc/vazarc"; }
 
 std::string ReadFile(const std::string& path) {

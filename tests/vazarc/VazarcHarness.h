@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& c
 // Starts argv (output to /dev/null) and returns its process id; WaitProgram gives its exit code.
 int StartProgram(const std::vector<std::string>& argv, const std::string& cwd);
 int WaitProgram(int pid);
+// The size of the largest file that process pid holds open for writing in folder, with a name
+// or without one (a file being written before it gets its name); -1 when it holds none there.
+int64_t WrittenFileSize(int pid, const std::string& folder);
 // The built vazarc.
 std::string VazarcPath();
 

@@ -106,10 +106,11 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   void BuildPackedNameIndex();
   void AddFilesOfDirectory(const std::string& DirName);
 
-  // For the classes that write their volume files beside their names (WritesVolumesBeside):
-  // flushes them when they replace old volumes, moves them over their names as one change and
-  // forgets the temporary names; on failure removes them and raises (EVazCompressionError with
-  // the reason for the move).
+  // For the classes that write their volume files beside their names (WritesVolumesBeside;
+  // on Linux such a file has no name while it is written): flushes them when they replace old
+  // volumes, gives each unnamed one its temporary name, moves them over their names as one
+  // change and forgets the temporary names; on failure removes them and raises
+  // (EVazCompressionError with the reason for the move).
   void CommitVolumeFiles();
   // Whether a file is at the name of one of the volumes: an old archive that the new volumes
   // replace, which must not go before they are on the disk.

@@ -1,7 +1,10 @@
 #pragma once
 // An update archive that never writes over the archive it reads: the new archive goes into
 // temporary volumes beside the old ones, which replace the old ones only after the writing
-// succeeded (Compress here, which the bridge calls last).
+// succeeded (Compress here, which the bridge calls last). Where the system makes files without
+// a name (Linux), a temporary volume the archive creates itself has none while it is written,
+// so that nothing of it is left if the process dies; Compress gives it its temporary name just
+// before the replacement.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +36,7 @@ class VAZ_API TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
   std::unique_ptr<TStream> OpenTmpVolumeStream(const std::string& FileName);
   // The temporary stream of volume Index, named and opened on demand; nullptr for none. A
   // temporary name the archive chose that another process takes meanwhile is passed over for
-  // the next free one.
+  // the next free one. A volume written without a name has an empty TmpFileName until Compress.
   TStream* ProvideTmpVolumeStream(int32_t Index);
 
   bool ReplaceVolumes() const { return FReplaceVolumes; }
@@ -57,6 +60,9 @@ class VAZ_API TVazOutOfPlaceUpdateArchive : public TVazUpdateArchive {
  private:
   // Flushes every temporary stream; on failure discards the temporary volumes and raises.
   void FlushTmpVolumes();
+  // Gives each temporary volume written without a name its temporary name (it is complete and,
+  // where it replaces an old one, flushed); on failure discards the temporary volumes and raises.
+  void NameTmpVolumes();
   // A temporary volume stream created under FileName, or under the next free temporary name
   // of Base when FileName is taken and Base is not empty.
   std::unique_ptr<TStream> CreateTmpVolumeStream(std::string& FileName, const std::string& Base);

@@ -12,8 +12,15 @@ output="$work/portable/Temp"
 # Random data keeps the library at work long enough to be interrupted.
 head -c $((40 << 20)) /dev/urandom >"$work/big/random.bin"
 
+# The job is writing its archive: a file without a name in Temp that arcmaker holds open (on a
+# file system that makes no such files, one named .tmp).
 job_running() {
-  compgen -G "$output/*.tmp" >/dev/null
+  compgen -G "$output/*.tmp" >/dev/null && return 0
+  local fd
+  for fd in /proc/"$app"/fd/*; do
+    case $(readlink "$fd") in "$output"/\#*" (deleted)") return 0 ;; esac
+  done
+  return 1
 }
 
 for ending in windowclose TERM HUP; do

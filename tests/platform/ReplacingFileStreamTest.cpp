@@ -1,0 +1,187 @@
+// A new file beside its target: nothing of it is seen under any name until Commit (on Linux it
+// has none at all), Commit gives it its name as a whole entry, and a file given up leaves no
+// trace. Each case runs with files without a name and with the named way a file system
+// that makes none leaves to us.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FolderHandle.h"
+#include "OrdinaryUser.h"
+#include "ReplacingFileStream.h"
+#include "TempFolder.h"
+
+namespace vaz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunAsOrdinaryUser;
+using test::TCommandResult;
+
+class ReplacingFileStreamTest : public test::TempFolderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    TReplacingFileStream::SetUnnamedFilesAllowed(Unnamed());
+  }
+  void TearDown() override {
+    TReplacingFileStream::SetUnnamedFilesAllowed(true);
+    TempFolderTest::TearDown();
+  }
+  bool Unnamed() const { return GetParam(); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::unique_ptr<TReplacingFileStream> Make(const std::string& Name, const std::string& Text) {
+    int error = -1;
+    std::unique_ptr<TReplacingFileStream> file = TReplacingFileStream::Create(OpenFolderHandle(Dir), Name, Name, error);
+    EXPECT_TRUE(file) << error;
+    if (!file) return nullptr;
+    EXPECT_EQ(file->Unnamed(), Unnamed());
+    file->Write(Text.data(), static_cast<int32_t>(Text.size()));
+    return file;
+  }
+
+  // While the file is written: nothing new in the folder, or one hidden temporary name.
+  void ExpectWhileWritten(const std::vector<std::string>& Before) const {
+    std::vector<std::string> now = Names();
+    if (!Unnamed()) {
+      ASSERT_EQ(now.size(), Before.size() + 1);
+      const auto extra = std::find_if(now.begin(), now.end(), [&](const std::string& n) {
+        return std::find(Before.begin(), Before.end(), n) == Before.end();
+      });
+      EXPECT_EQ(extra->rfind(".vaz-", 0), 0u) << *extra;
+      now.erase(extra);
+    }
+    EXPECT_EQ(now, Before);
+  }
+};
+
+TEST_P(ReplacingFileStreamTest, CommitGivesTheNameModeAndTimes) {
+  WriteText("other", "x");
+  auto file = Make("new.txt", "contents");
+  ExpectWhileWritten({"other"});
+  const timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+  ASSERT_EQ(file->Commit(0640, times, false), 0);
+  file.reset();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"new.txt", "other"}));
+  EXPECT_EQ(ReadText("new.txt"), "contents");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500);
+  EXPECT_EQ(st.st_nlink, 1u);
+}
+
+TEST_P(ReplacingFileStreamTest, ATakenNameIsKeptUnlessReplaced) {
+  // Whatever holds the name: a file, a link to a file elsewhere, a dangling link.
+  WriteText("elsewhere", "theirs");
+  for (const char* k : {"file", "link", "dangling"}) {
+    const std::string kind = k;
+    SCOPED_TRACE(kind);
+    const std::string target = Path("t-" + kind);
+    if (kind == "file") WriteText("t-file", "old");
+    if (kind == "link") fs::create_symlink(Path("elsewhere"), target);
+    if (kind == "dangling") fs::create_symlink(Path("nowhere"), target);
+    const std::vector<std::string> before = Names();
+    {
+      auto file = Make("t-" + kind, "new");
+      EXPECT_EQ(file->Commit(0644, nullptr, false), EEXIST);
+    }
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(fs::is_symlink(target), kind != "file");
+    auto file = Make("t-" + kind, "new");
+    ASSERT_EQ(file->Commit(0644, nullptr, true), 0);
+    file.reset();
+    EXPECT_EQ(Names(), before);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(ReadText("t-" + kind), "new");
+    EXPECT_EQ(ReadText("elsewhere"), "theirs");
+  }
+}
+
+TEST_P(ReplacingFileStreamTest, AReplacedFileKeepsItsOtherNames) {
+  WriteText("a", "old");
+  ASSERT_EQ(link(Path("a").c_str(), Path("b").c_str()), 0);
+  auto file = Make("a", "new");
+  ASSERT_EQ(file->Commit(0644, nullptr, true), 0);
+  file.reset();
+  EXPECT_EQ(ReadText("a"), "new");
+  EXPECT_EQ(ReadText("b"), "old");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_P(ReplacingFileStreamTest, AFileGivenUpLeavesNothing) {
+  WriteText("keep", "k");
+  {
+    auto file = Make("gone", std::string(1 << 20, 'z'));
+    ExpectWhileWritten({"keep"});
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keep"}));
+}
+
+TEST_P(ReplacingFileStreamTest, GivenANameTheFileIsTheCallers) {
+  WriteText("taken", "theirs");
+  auto file = Make("target", "data");
+  EXPECT_EQ(file->GiveName("taken"), EEXIST);
+  ASSERT_EQ(file->GiveName("named.tmp"), 0);
+  EXPECT_FALSE(file->Unnamed());
+  file->Write("+", 1);
+  file.reset();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"named.tmp", "taken"}));
+  EXPECT_EQ(ReadText("named.tmp"), "data+");
+  EXPECT_EQ(ReadText("taken"), "theirs");
+}
+
+// An ordinary user names an unnamed file through /proc (a link from the descriptor itself
+// needs a privilege), in a folder of its own.
+TEST_P(ReplacingFileStreamTest, AnOrdinaryUserCommitsInItsOwnFolder) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("own").c_str(), 0755), 0);
+  WriteText("own/replaced", "old");
+  if (geteuid() == 0) {
+    ASSERT_NE(nobody, nullptr);
+    for (const char* name : {"own", "own/replaced"})
+      ASSERT_EQ(chown(Path(name).c_str(), nobody->pw_uid, nobody->pw_gid), 0) << name;
+  }
+  const bool unnamed = Unnamed();
+  const TCommandResult run = RunAsOrdinaryUser([&] {
+    for (const char* name : {"fresh", "replaced"}) {
+      int error = 0;
+      auto file = TReplacingFileStream::Create(OpenFolderHandle(Path("own")), name, name, error);
+      if (!file || file->Unnamed() != unnamed) return 10;
+      file->Write("new", 3);
+      if (const int committed = file->Commit(0600, nullptr, std::string(name) == "replaced"); committed != 0) {
+        std::printf("%s: %s\n", name, std::strerror(committed));
+        return 11;
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(ReadText("own/fresh"), "new");
+  EXPECT_EQ(ReadText("own/replaced"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("own")), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReplacingFileStreamTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+}  // namespace
+}  // namespace vaz
