@@ -69,7 +69,9 @@ TEST_P(Damage, WheneverTheSevenZipTestFailsVazarcsFailsToo) {
     ++failedBy7z;
     TRunResult t = Vazarc({"t", damaged});
     EXPECT_NE(t.ExitCode, 0) << what << "\n" << t.Out;
-    if (sevenZip == 2) EXPECT_EQ(t.ExitCode, 2) << what << "\n" << t.Err;
+    if (sevenZip == 2) {
+      EXPECT_EQ(t.ExitCode, 2) << what << "\n" << t.Err;
+    }
     EXPECT_NE(t.Err.find("ERROR"), std::string::npos) << what << "\n" << t.Err;
     EXPECT_EQ(t.Out.find("Everything is Ok"), std::string::npos) << what << "\n" << t.Out;
     // The cause, not a result code that names none.
@@ -77,6 +79,35 @@ TEST_P(Damage, WheneverTheSevenZipTestFailsVazarcsFailsToo) {
       EXPECT_EQ(t.Err.find(vague), std::string::npos) << what << "\n" << t.Err;
   }
   EXPECT_GT(failedBy7z, 10);
+}
+
+// Standard input that is not what -t names, or is cut short: vazarc says what the 7z command
+// says of it (the library's words), with the same exit code, and never a bare "unknown error".
+TEST_F(TVazarcTest, StandardInputOfAnotherFormatIsNamedAsTheSevenZipCommandNamesIt) {
+  WriteText("text.txt", SampleBytes(20000, 3, true));
+  WriteText("empty", "");
+  ASSERT_EQ(RunProgram({"sh", "-c", "gzip -c text.txt > text.gz && xz -c text.txt | head -c 600 > cut.xz"}, Dir)
+                .ExitCode,
+            0);
+  const struct {
+    const char* Type;
+    const char* Input;
+    const char* Words;  // the 7z command's, as vazarc writes them
+  } cases[] = {
+      {"xz", "text.txt", "is not archive"},      {"xz", "text.gz", "is not archive"},
+      {"xz", "cut.xz", "unexpected end of data"}, {"xz", "empty", "unexpected end of data"},
+      {"bzip2", "text.txt", "is not archive"},   {"gzip", "text.txt", "cannot open standard input as a gzip archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + " < " + c.Input);
+    const std::string input = std::string(" -si -t") + c.Type + " < " + c.Input;
+    const TRunResult sevenZip = RunProgram({"sh", "-c", "7z t" + input}, Dir);
+    const TRunResult vazarc = RunProgram({"sh", "-c", "\"$0\" t" + input, VazarcPath()}, Dir);
+    EXPECT_EQ(sevenZip.ExitCode, 2);
+    EXPECT_EQ(vazarc.ExitCode, sevenZip.ExitCode) << vazarc.Err;
+    EXPECT_NE(vazarc.Err.find(c.Words), std::string::npos) << vazarc.Err;
+    EXPECT_EQ(vazarc.Err.find("unknown error"), std::string::npos) << vazarc.Err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
