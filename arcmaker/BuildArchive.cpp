@@ -9,6 +9,7 @@
 #include "DirWalk.h"
 #include "FileAttributes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 
@@ -20,8 +21,9 @@ std::string FreshName(const std::string& name) {
   return FreeFileName(ChangeFileExt(name, ""), ExtractFileExt(name));
 }
 
+// A clean-up: a file that cannot be removed stays, and the job's own outcome is what it reports.
 void DeleteIfFile(const std::string& name) {
-  if (FileExists(name)) DeleteFile(name);
+  if (FileExists(name)) (void)DeleteFile(name);
 }
 
 // What the target name adds to the source's name: the type the job asked for (".tar.gz" for
@@ -68,7 +70,9 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
   }
   const bool compound = !compoundExtension.empty();
 
-  ForceDirectories(ExtractFileDir(workName));
+  // A folder that cannot be made shows as the failed compression that follows, whose error
+  // names the file and the cause.
+  (void)ForceDirectories(ExtractFileDir(workName));
 
   // The intermediate tar and the short-named compressed file get names no file had, so the
   // clean-up removes only what this call made; it also runs when an error leaves the call,
@@ -137,7 +141,9 @@ int32_t TForm1::BuildArchive(const std::string& source, const std::string& archi
 
 void TForm1::AddFolderFiles(TVazCompressArchive& archive, const std::string& baseFolder, const std::string& folder) {
   const std::string prefix = IncludeTrailingPathDelimiter(folder);
-  EnumerateFolder(folder, [&](const TFindEntry& entry) {
+  // A folder that cannot be read adds nothing and stops nothing: the job packs what it can
+  // read, as a sub-folder that cannot be read is passed over too.
+  (void)EnumerateFolder(folder, [&](const TFindEntry& entry) {
     // A closing window does not wait for the rest of a large tree; the cancelled archive
     // then writes nothing.
     if (FRunning.Cancelled()) return;

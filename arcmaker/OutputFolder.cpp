@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 

@@ -13,7 +13,7 @@
 #include "arcmaker/FileChooser.h"
 #include "arcmaker/FormEvents.h"
 #include "arcmaker/OutputFolder.h"
-#include "FileUtils.h"
+#include "PathNames.h"
 #include "ui_Unit1.h"
 
 namespace vaz {

@@ -19,10 +19,11 @@ using namespace vaz;
 
 namespace {
 
-#define VAZ_FUZZ_DECOMPRESS_CLASS(Id, Settings) ClassOf<TVaz##Id##DecompressArchive>(),
-const TVazDecompressArchiveClass kClasses[] = {VAZ_DECOMPRESS_CLASSES(VAZ_FUZZ_DECOMPRESS_CLASS)};
-#undef VAZ_FUZZ_DECOMPRESS_CLASS
-constexpr size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
+// The built-in readers in registration order, which the seed corpus's first bytes follow.
+const TVazCompressionArchiveFormats& BuiltinFormats() {
+  static const TVazCompressionArchiveFormats formats;
+  return formats;
+}
 
 // A destination that must stay missing: every item goes to a stream.
 const char* const kDestination = "/nonexistent/vaz-fuzz-destination";
@@ -104,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* volume = new TMemoryStream();
   if (size > 1) volume->WriteBuffer(data + 1, static_cast<int32_t>(size - 1));
   volume->SetPosition(0);
-  std::unique_ptr<TVazDecompressArchive> archive = kClasses[data[0] % kClassCount].Create(volume, 0, true);
+  const TVazCompressionArchiveFormats& formats = BuiltinFormats();
+  std::unique_ptr<TVazDecompressArchive> archive =
+      formats.DecompressFormatAt(data[0] % formats.DecompressFormatCount()).Create(volume, 0, true);
   // Encrypted entries and headers are tried with a password too.
   archive->SetPassword("fuzz");
   static const bool trace = std::getenv("VAZ_FUZZ_TRACE") != nullptr;

@@ -11,6 +11,7 @@
 
 #include <vazarchive/model/ExtractionState.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "Utf.h"
 #include "fuzz/FuzzCheck.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ItemPathOps.h"
-#include "FileUtils.h"
+#include "PathNames.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace vaz;

@@ -1,7 +1,7 @@
 #include "DirWalk.h"
 
 #include "FileAttributes.h"
-#include "FileUtils.h"
+#include "PathNames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -17,7 +17,7 @@ struct TFindEntry {
 
 // Entries in the order the file system lists them, "." and ".." skipped. A dangling link is a
 // plain entry. False when the folder cannot be opened.
-bool EnumerateFolder(const std::string& dir, const std::function<void(const TFindEntry&)>& onEntry);
+[[nodiscard]] bool EnumerateFolder(const std::string& dir, const std::function<void(const TFindEntry&)>& onEntry);
 
 // Visits the root (canonical, trailing '/'), then depth first each subfolder before its own
 // subfolders, siblings in listing order. Links to folders are not entered; unreadable

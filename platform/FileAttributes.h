@@ -35,17 +35,17 @@ uint32_t AttributesFromMode(uint32_t mode);
 
 // Follows links unless followLinks is false: then a symbolic link is described itself, its
 // size being its text's. False (errno set) when the path cannot be queried.
-bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool followLinks = true);
+[[nodiscard]] bool QueryFileAttributes(const std::string& path, TFileAttributeData& out, bool followLinks = true);
 
 // The names of user uid and group gid; empty when the system knows none.
 std::string UserNameOf(uint32_t uid);
 std::string GroupNameOf(uint32_t gid);
 
 // Gives the file Path the permission bits Mode; Windows files have none, and keep what they have.
-bool SetFileMode(const std::string& path, uint32_t mode);
+[[nodiscard]] bool SetFileMode(const std::string& path, uint32_t mode);
 
 // Null times are left as they are. Creation time cannot be set on Linux.
-bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
+[[nodiscard]] bool SetFileTimes(const std::string& path, const TFileTime* lastAccess, const TFileTime* lastWrite,
                   bool createIfMissing);
 
 }  // namespace vaz

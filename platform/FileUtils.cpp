@@ -1,5 +1,6 @@
 #include "FileUtils.h"
 
+#include "PathNames.h"
 #include "PosixIo.h"
 
 #include <cerrno>
@@ -140,6 +141,15 @@ std::string ProgramFileName() {
   char path[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ExpandFileName(std::string_view fileName) {
+  if (!fileName.empty() && fileName.front() == '/') return CanonicalPath(fileName);
+  char cwd[PATH_MAX];
+  std::string full = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  full = IncludeTrailingPathDelimiter(full);
+  full += fileName;
+  return CanonicalPath(full);
 }
 
 std::string ProgramDir() { return ExtractFileDir(ProgramFileName()); }

@@ -18,57 +18,57 @@ TFolderHandle::~TFolderHandle() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
-TFolderRef OpenFolderHandle(const std::string& Path) {
-  const int fd = OpenRetrying(Path.c_str(), O_PATH | O_DIRECTORY);
+TFolderRef OpenFolderHandle(const std::string& path) {
+  const int fd = OpenRetrying(path.c_str(), O_PATH | O_DIRECTORY);
   if (fd < 0) return nullptr;
   return std::make_shared<const TFolderHandle>(fd);
 }
 
-TEntryType EntryTypeAt(int Folder, const std::string& Name, TFileIdentity* Identity) {
+TEntryType EntryTypeAt(int folder, const std::string& name, TFileIdentity* identity) {
   struct stat st {};
-  if (::fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntryType::etMissing;
-  if (Identity) *Identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntryType::etMissing;
+  if (identity) *identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   if (S_ISREG(st.st_mode)) return TEntryType::etFile;
   if (S_ISDIR(st.st_mode)) return TEntryType::etFolder;
   return S_ISLNK(st.st_mode) ? TEntryType::etLink : TEntryType::etOther;
 }
 
-bool FileIdentityOf(const std::string& Path, TFileIdentity& Identity) {
+bool FileIdentityOf(const std::string& path, TFileIdentity& identity) {
   struct stat st {};
-  if (::stat(Path.c_str(), &st) != 0) return false;
-  Identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  identity = TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
 
-int OpenFolderAt(int Folder, const std::string& Name) {
-  return OpenAtRetrying(Folder, Name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+int OpenFolderAt(int folder, const std::string& name) {
+  return OpenAtRetrying(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
 }
 
-int MakeFolderAt(int Folder, const std::string& Name) { return ::mkdirat(Folder, Name.c_str(), 0700) == 0 ? 0 : errno; }
+int MakeFolderAt(int folder, const std::string& name) { return ::mkdirat(folder, name.c_str(), 0700) == 0 ? 0 : errno; }
 
-void FinishFolderAt(int Folder, const std::string& Name, const timespec Times[2], const mode_t* Mode) {
-  const int fd = OpenAtRetrying(Folder, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+void FinishFolderAt(int folder, const std::string& name, const timespec times[2], const mode_t* mode) {
+  const int fd = OpenAtRetrying(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) return;
-  if (Times[0].tv_nsec != UTIME_OMIT || Times[1].tv_nsec != UTIME_OMIT) (void)::futimens(fd, Times);
-  if (Mode) (void)::fchmod(fd, *Mode);
+  if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) (void)::futimens(fd, times);
+  if (mode) (void)::fchmod(fd, *mode);
   ::close(fd);
 }
 
-int OpenFileAt(int Folder, const std::string& Name) {
-  return OpenAtRetrying(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW);
+int OpenFileAt(int folder, const std::string& name) {
+  return OpenAtRetrying(folder, name.c_str(), O_RDONLY | O_NOFOLLOW);
 }
 
-void CloseDescriptor(int Descriptor) { ::close(Descriptor); }
+void CloseDescriptor(int descriptor) { ::close(descriptor); }
 
-std::string PhysicalPath(const std::string& Path) {
+std::string PhysicalPath(const std::string& path) {
   char physical[PATH_MAX];
-  return ::realpath(Path.c_str(), physical) ? physical : Path;
+  return ::realpath(path.c_str(), physical) ? physical : path;
 }
 
-std::string ReadLinkAt(int Folder, const std::string& Name) {
+std::string ReadLinkAt(int folder, const std::string& name) {
   std::string text(256, '\0');
   while (true) {
-    const ssize_t length = ::readlinkat(Folder, Name.c_str(), text.data(), text.size());
+    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
     if (length < 0) return std::string();
     if (static_cast<size_t>(length) < text.size()) {
       text.resize(static_cast<size_t>(length));

@@ -13,8 +13,8 @@ namespace vaz {
 
 class TFolderHandle {
  public:
-  // Takes over Handle, a descriptor of a folder (O_PATH is enough).
-  explicit TFolderHandle(int Handle) : FHandle(Handle) {}
+  // Takes over handle, a descriptor of a folder (O_PATH is enough).
+  explicit TFolderHandle(int handle) : FHandle(handle) {}
   ~TFolderHandle();
   TFolderHandle(const TFolderHandle&) = delete;
   TFolderHandle& operator=(const TFolderHandle&) = delete;
@@ -27,42 +27,42 @@ class TFolderHandle {
 
 using TFolderRef = std::shared_ptr<const TFolderHandle>;
 
-// The folder Path, its last component followed when it is a link (the caller named it);
+// The folder path, its last component followed when it is a link (the caller named it);
 // nullptr with errno set when it cannot be opened or is no folder.
-TFolderRef OpenFolderHandle(const std::string& Path);
+TFolderRef OpenFolderHandle(const std::string& path);
 
-// What Name in the folder Folder is, a link taken as itself; etMissing with errno set (ENOENT
+// What the entry name in folder is, a link taken as itself; etMissing with errno set (ENOENT
 // when nothing has the name).
-// Identity (when asked for) says which file it is: equal for two names of one file.
+// identity (when asked for) says which file it is: equal for two names of one file.
 enum class TEntryType { etMissing, etFile, etFolder, etLink, etOther };
 struct TFileIdentity {
   uint64_t Device = 0;
   uint64_t Inode = 0;
   bool operator==(const TFileIdentity&) const = default;
 };
-TEntryType EntryTypeAt(int Folder, const std::string& Name, TFileIdentity* Identity = nullptr);
-// The identity of the file Path leads to (links followed); false with errno set.
-bool FileIdentityOf(const std::string& Path, TFileIdentity& Identity);
+TEntryType EntryTypeAt(int folder, const std::string& name, TFileIdentity* identity = nullptr);
+// The identity of the file path leads to (links followed); false with errno set.
+[[nodiscard]] bool FileIdentityOf(const std::string& path, TFileIdentity& identity);
 
-// The folder Name in Folder, never through a link: a new descriptor, or -1 with errno (ENOTDIR
-// or ELOOP when Name is no folder or a link).
-int OpenFolderAt(int Folder, const std::string& Name);
-// A new folder Name in Folder, open to its owner only until its mode is set: 0 or the errno
+// The folder name in folder, never through a link: a new descriptor, or -1 with errno (ENOTDIR
+// or ELOOP when name is no folder or a link).
+int OpenFolderAt(int folder, const std::string& name);
+// A new folder name in folder, open to its owner only until its mode is set: 0 or the errno
 // (EEXIST when the name is taken).
-int MakeFolderAt(int Folder, const std::string& Name);
-// Sets the times (UTIME_OMIT for one to keep) and, when given, the mode of the folder Name in
-// Folder, never through a link. Failures are ignored: the folder keeps what it had.
-void FinishFolderAt(int Folder, const std::string& Name, const timespec Times[2], const mode_t* Mode);
-// The file Name in Folder opened for reading, never through a link; -1 with errno set.
-int OpenFileAt(int Folder, const std::string& Name);
+int MakeFolderAt(int folder, const std::string& name);
+// Sets the times (UTIME_OMIT for one to keep) and, when given, the mode of the folder name in
+// folder, never through a link. Failures are ignored: the folder keeps what it had.
+void FinishFolderAt(int folder, const std::string& name, const timespec times[2], const mode_t* mode);
+// The file name in folder opened for reading, never through a link; -1 with errno set.
+int OpenFileAt(int folder, const std::string& name);
 // Lets a descriptor of the functions above go.
-void CloseDescriptor(int Descriptor);
+void CloseDescriptor(int descriptor);
 
-// The folder's path with every link resolved; Path itself when that cannot be found.
-std::string PhysicalPath(const std::string& Path);
+// The folder's path with every link resolved; path itself when that cannot be found.
+std::string PhysicalPath(const std::string& path);
 
-// The text of the link Name in Folder; empty with errno set when it cannot be read.
-std::string ReadLinkAt(int Folder, const std::string& Name);
+// The text of the link name in folder; empty with errno set when it cannot be read.
+std::string ReadLinkAt(int folder, const std::string& name);
 
 // The process's file mode creation mask, read without changing it (umask(2) can only be read
 // by setting it, which would race with other threads creating files).

@@ -1,10 +1,7 @@
+#include "PathNames.h"
+
 #include "FileUtils.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
-#include <climits>
 #include <vector>
 
 namespace vaz {
@@ -137,18 +134,6 @@ std::string CanonicalPath(std::string_view path) {
   if (trailing && out.size() > root) out += '/';
   return out;
 }
-
-#ifndef _WIN32
-// Windows: platform/win/FileUtils.cpp (drive letters, UNC names).
-std::string ExpandFileName(std::string_view fileName) {
-  if (!fileName.empty() && fileName.front() == '/') return CanonicalPath(fileName);
-  char cwd[PATH_MAX];
-  std::string full = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  full = IncludeTrailingPathDelimiter(full);
-  full += fileName;
-  return CanonicalPath(full);
-}
-#endif
 
 std::string ExtractRelativePath(const std::string& baseName, const std::string& destName) {
   const bool mixed = (!baseName.empty() && baseName.front() == '/') !=

@@ -18,8 +18,8 @@ int64_t PipeSeek(int64_t moved, int64_t offset, TSeekOrigin origin) {
 
 class TPipeReadEnd : public TStream {
  public:
-  TPipeReadEnd(std::shared_ptr<TStreamPipe> APipe, int64_t AExpectedSize)
-      : FPipe(std::move(APipe)), FExpectedSize(AExpectedSize) {}
+  TPipeReadEnd(std::shared_ptr<TStreamPipe> pipe, int64_t expectedSize)
+      : FPipe(std::move(pipe)), FExpectedSize(expectedSize) {}
   ~TPipeReadEnd() override { FPipe->CloseReading(); }
 
   int32_t Read(void* buffer, int32_t count) override {
@@ -39,7 +39,7 @@ class TPipeReadEnd : public TStream {
 
 class TPipeWriteEnd : public TStream {
  public:
-  explicit TPipeWriteEnd(std::shared_ptr<TStreamPipe> APipe) : FPipe(std::move(APipe)) {}
+  explicit TPipeWriteEnd(std::shared_ptr<TStreamPipe> pipe) : FPipe(std::move(pipe)) {}
   // Closed without CloseWriting: the data is not complete.
   ~TPipeWriteEnd() override { FPipe->FailWriting(); }
 
@@ -66,14 +66,14 @@ class TPipeWriteEnd : public TStream {
 
 }  // namespace
 
-TStreamPipe::TStreamPipe(size_t ACapacity) : FBuffer(std::max<size_t>(ACapacity, 1)) {}
+TStreamPipe::TStreamPipe(size_t capacity) : FBuffer(std::max<size_t>(capacity, 1)) {}
 
-std::unique_ptr<TStream> TStreamPipe::ReadEnd(const std::shared_ptr<TStreamPipe>& APipe, int64_t AExpectedSize) {
-  return std::make_unique<TPipeReadEnd>(APipe, AExpectedSize);
+std::unique_ptr<TStream> TStreamPipe::ReadEnd(const std::shared_ptr<TStreamPipe>& pipe, int64_t expectedSize) {
+  return std::make_unique<TPipeReadEnd>(pipe, expectedSize);
 }
 
-std::unique_ptr<TStream> TStreamPipe::WriteEnd(const std::shared_ptr<TStreamPipe>& APipe) {
-  return std::make_unique<TPipeWriteEnd>(APipe);
+std::unique_ptr<TStream> TStreamPipe::WriteEnd(const std::shared_ptr<TStreamPipe>& pipe) {
+  return std::make_unique<TPipeWriteEnd>(pipe);
 }
 
 void TStreamPipe::CloseWriting() {

@@ -13,14 +13,14 @@ namespace vaz {
 
 class TStreamPipe {
  public:
-  explicit TStreamPipe(size_t ACapacity = 4 * 1024 * 1024);
+  explicit TStreamPipe(size_t capacity = 4 * 1024 * 1024);
 
   // The ends share the pipe; either may outlive it. Freeing an end closes it: a freed writing
   // end is the end of the data only after CloseWriting, otherwise the reader fails.
-  // AExpectedSize is what the reading end answers for its size (the size is not known before
+  // The reading end answers expectedSize for its size (the size is not known before
   // the writer is done, and readers take it as a hint for their progress).
-  static std::unique_ptr<TStream> ReadEnd(const std::shared_ptr<TStreamPipe>& APipe, int64_t AExpectedSize);
-  static std::unique_ptr<TStream> WriteEnd(const std::shared_ptr<TStreamPipe>& APipe);
+  static std::unique_ptr<TStream> ReadEnd(const std::shared_ptr<TStreamPipe>& pipe, int64_t expectedSize);
+  static std::unique_ptr<TStream> WriteEnd(const std::shared_ptr<TStreamPipe>& pipe);
 
   // The data is complete: the reader gets the rest and then the end.
   void CloseWriting();
@@ -29,7 +29,7 @@ class TStreamPipe {
   // The reader wants no more: a writer waiting for room, and every later write, fails.
   void CloseReading();
   // The writer failed while the reader still wanted the data: its failure is the cause.
-  bool WriterFailedFirst() const;
+  [[nodiscard]] bool WriterFailedFirst() const;
 
   int32_t Read(void* buffer, int32_t count);
   int32_t Write(const void* buffer, int32_t count);

@@ -10,8 +10,8 @@ namespace vaz {
 
 enum class TLetterCase { lcIgnore, lcMatch };
 
-bool MatchesMask(std::string_view name, std::string_view mask, TLetterCase letterCase = TLetterCase::lcIgnore);
-bool HasWildCards(std::string_view text);
+[[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask, TLetterCase letterCase = TLetterCase::lcIgnore);
+[[nodiscard]] bool HasWildCards(std::string_view text);
 
 // "a;b" -> {"a","b"}; ";a" -> {"","a"}; "a;" -> {"a"}; "" -> {}.
 std::vector<std::string> SplitMaskList(std::string_view list, char separator = ';');
@@ -27,8 +27,8 @@ struct TPathMask {
 
 // Empty and "." components are dropped: "./a//b/" is "a/b".
 TPathMask ParsePathMask(std::string_view text, bool recursive);
-bool MatchesPathMask(std::string_view path, const TPathMask& mask, TLetterCase letterCase);
+[[nodiscard]] bool MatchesPathMask(std::string_view path, const TPathMask& mask, TLetterCase letterCase);
 // Whether a path below the folder may match, so that a walk can leave the others unvisited.
-bool MayMatchBelow(std::string_view folder, const TPathMask& mask, TLetterCase letterCase);
+[[nodiscard]] bool MayMatchBelow(std::string_view folder, const TPathMask& mask, TLetterCase letterCase);
 
 }  // namespace vaz

@@ -9,7 +9,6 @@ build=${VAZ_TSAN_BUILD_DIR:-$top/build-tsan}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAZ_SANITIZE_THREAD=ON \
   -DVAZ_BUILD_GUI=OFF -DVAZ_BUILD_PROGRAMS=OFF -DVAZ_INSTALL=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target parallel_extraction_tests
-# The 7-Zip library is not instrumented: what its own threads do among themselves is not ours
-# to judge (tests/tsan.supp); a report on the engine's side fails the run.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+# Any report fails the run.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/bridge/parallel_extraction_tests"

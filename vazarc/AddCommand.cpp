@@ -13,6 +13,7 @@
 #include "DirWalk.h"
 #include "FileAttributes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "FolderHandle.h"
 #include <vazarchive/platform/FileTime.h>
 #include "vazarc/ArchiveOpening.h"
@@ -340,8 +341,9 @@ void RemoveWrittenVolumes(TVazCompressArchive& archive, const std::vector<std::s
   std::vector<std::string> written;
   for (int32_t i = 0; i < archive.VolumeCount(); ++i) written.push_back(archive.Volumes(i).FileName());
   archive.ClearVolumes();  // closes them
+  // After a failure, whose error is the one to report: a volume that cannot be removed stays.
   for (const std::string& name : written)
-    if (!name.empty() && std::find(before.begin(), before.end(), name) == before.end()) DeleteFile(name);
+    if (!name.empty() && std::find(before.begin(), before.end(), name) == before.end()) (void)DeleteFile(name);
 }
 
 std::unique_ptr<TVazCompressArchive> CreateWriter(const TSession& session, const TWriterClasses& classes) {

@@ -8,6 +8,7 @@
 #include <vazarchive/platform/CaseFold.h>
 #include "FileAttributes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "vazarc/CommandLine.h"
 #include "vazarc/CompressedTar.h"
 #include "vazarc/Interrupt.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include <vazarchive/platform/CaseFold.h>
-#include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz::cli {
 namespace {

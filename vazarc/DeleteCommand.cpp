@@ -1,7 +1,6 @@
 #include <memory>
 
 #include "vazarc/Engine.h"
-#include "FileUtils.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CompressedTarWriting.h"

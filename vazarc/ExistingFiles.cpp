@@ -10,6 +10,7 @@
 #include <vazarchive/platform/FileTime.h>
 #include "FileAttributes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/ListFormat.h"
 #include "vazarc/Session.h"

@@ -8,6 +8,7 @@
 
 #include "vazarc/Engine.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "vazarc/ArchiveOpening.h"
 #include "vazarc/Commands.h"
 #include "vazarc/CountingSink.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "vazarc/Interrupt.h"
+#include "vazarc/PasswordPrompt.h"
 
 namespace vaz::cli {
 
@@ -96,7 +97,7 @@ class TTerminal {
   ~TTerminal() { close(FFd); }
   TTerminal(const TTerminal&) = delete;
   TTerminal& operator=(const TTerminal&) = delete;
-  int Fd() const { return FFd; }
+  TEchoOff EchoOff() const { return TEchoOff(FFd); }
 
   void Say(const char* text) {
     size_t len = std::strlen(text);
@@ -134,22 +135,6 @@ class TTerminal {
 
 }  // namespace
 
-TSecret PromptPassword(bool verify) {
-  TTerminal tty;
-  TSecret first;
-  {
-    TEchoOff echoOff(tty.Fd());
-    tty.Say("Enter password (will not be echoed):");
-    first = tty.ReadLine();
-    tty.Say("\n");
-    if (verify) {
-      tty.Say("Verify password (will not be echoed):");
-      TSecret second = tty.ReadLine();
-      tty.Say("\n");
-      if (second.Text() != first.Text()) throw EPasswordError("the two passwords differ");
-    }
-  }
-  return first;
-}
+TSecret PromptPassword(bool verify) { return PromptOnConsole<TTerminal>(verify); }
 
 }  // namespace vaz::cli

@@ -22,7 +22,7 @@
 #include <vazarchive/formats/OptionInterfaces.h>
 #include "FileAttributes.h"
 #include "FileModes.h"
-#include "FileUtils.h"
+#include "PathNames.h"
 #include "ComPtr.h"
 #include "PropIds.h"
 #include "Values.h"

@@ -6,6 +6,7 @@
 #include "SevenzipInStream.h"
 #include <vazarchive/model/CompressionArchive.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "Utf.h"
 #include "ComPtr.h"
 #include "PropIds.h"

@@ -113,6 +113,13 @@ void ExtractSevenzipItems(TVazCompressionArchive& Archive, IInArchive* Handler, 
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
   const bool learning = count == kUnknownItemCount;
   if (learning) count = 0;
+  // Without a listing there is nothing to select: an extraction of all that extracts nothing
+  // would pass for success.
+  if (All && count > 0 && Archive.ItemCount() == 0) {
+    const std::string name = Archive.VolumeCount() > 0 ? Archive.Volumes(0).FileName() : std::string();
+    throw EVazCompressionError("Nothing to extract from " + (name.empty() ? std::string("the archive") : name) +
+                               ": its items are not listed (ListFiles comes first)");
+  }
   std::vector<int32_t> itemOfEntry(count, -1);
   std::vector<UInt32> entries;
   for (int32_t i = 0; i < Archive.ItemCount(); ++i) {

@@ -11,7 +11,6 @@
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/platform/CaseFold.h>
 #include "FileAttributes.h"
-#include "FileUtils.h"
 #include "PropIds.h"
 #include "Values.h"
 

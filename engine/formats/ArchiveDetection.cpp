@@ -5,7 +5,7 @@
 
 #include "LibraryHandlers.h"
 #include <vazarchive/model/Errors.h>
-#include "FileUtils.h"
+#include "PathNames.h"
 #include <vazarchive/platform/Stream.h>
 
 namespace vaz {

@@ -15,20 +15,30 @@ void DescribeFormat(TVazArchiveClassInfo& Class, const TVazFormatEntry& Format) 
   Class.ArchiveCLSID = Format.ClassId();
 }
 
+// The classes of each kind in registration order, by the format row they describe; the same
+// order as their declarations.
+#define VAZ_COMPRESS_CLASSES(X) X(Zip) X(BZ2) X(7z) X(Tar) X(GZip) X(Xz) X(Swfc) X(Wim)
+#define VAZ_DECOMPRESS_CLASSES(X)                                                                          \
+  X(Zip) X(BZ2) X(Rar) X(Arj) X(Z) X(Lzh) X(7z) X(Cab) X(Nsis) X(Lzma) X(Lzma86) X(Pe) X(Elf) X(Macho)    \
+  X(Udf) X(Xar) X(Mub) X(Hfs) X(Dmg) X(Compound) X(Wim) X(Iso) X(Chm) X(Split) X(Rpm) X(Deb) X(Cpio)      \
+  X(Tar) X(GZip) X(Ntfs) X(Fat) X(Mbr) X(Vhd) X(Mslz) X(Flv) X(Swf) X(Swfc) X(APM) X(Ppmd) X(TE) X(UEFIc) \
+  X(UEFIs) X(SquashFS) X(CramFS)
+#define VAZ_UPDATE_CLASSES(X) X(Zip) X(BZ2) X(7z) X(Tar) X(GZip) X(Swfc)
+
 #define VAZ_DEFINE_FORMAT_CLASS(Id, Kind)                                                   \
   VAZ_DEFINE_ARCHIVE_CLASS(TVaz##Id##Kind##Archive, TVazSevenzip##Kind##Archive,           \
                            [](TVazArchiveClassInfo& c) { DescribeFormat(c, Vaz##Id##Format); })
-#define VAZ_DEFINE_COMPRESS_CLASS(Id, Settings) VAZ_DEFINE_FORMAT_CLASS(Id, Compress)
-#define VAZ_DEFINE_DECOMPRESS_CLASS(Id, Settings) VAZ_DEFINE_FORMAT_CLASS(Id, Decompress)
-#define VAZ_DEFINE_UPDATE_CLASS(Id, Settings) VAZ_DEFINE_FORMAT_CLASS(Id, Update)
+#define VAZ_DEFINE_COMPRESS_CLASS(Id) VAZ_DEFINE_FORMAT_CLASS(Id, Compress)
+#define VAZ_DEFINE_DECOMPRESS_CLASS(Id) VAZ_DEFINE_FORMAT_CLASS(Id, Decompress)
+#define VAZ_DEFINE_UPDATE_CLASS(Id) VAZ_DEFINE_FORMAT_CLASS(Id, Update)
 VAZ_COMPRESS_CLASSES(VAZ_DEFINE_COMPRESS_CLASS)
 VAZ_DECOMPRESS_CLASSES(VAZ_DEFINE_DECOMPRESS_CLASS)
 VAZ_UPDATE_CLASSES(VAZ_DEFINE_UPDATE_CLASS)
 
 void RegisterBuiltinFormats(TVazCompressionArchiveFormats& Formats) {
-#define VAZ_REGISTER_COMPRESS_CLASS(Id, Settings) Formats.RegisterFormat(ClassOf<TVaz##Id##CompressArchive>());
-#define VAZ_REGISTER_DECOMPRESS_CLASS(Id, Settings) Formats.RegisterFormat(ClassOf<TVaz##Id##DecompressArchive>());
-#define VAZ_REGISTER_UPDATE_CLASS(Id, Settings) Formats.RegisterFormat(ClassOf<TVaz##Id##UpdateArchive>());
+#define VAZ_REGISTER_COMPRESS_CLASS(Id) Formats.RegisterFormat(ClassOf<TVaz##Id##CompressArchive>());
+#define VAZ_REGISTER_DECOMPRESS_CLASS(Id) Formats.RegisterFormat(ClassOf<TVaz##Id##DecompressArchive>());
+#define VAZ_REGISTER_UPDATE_CLASS(Id) Formats.RegisterFormat(ClassOf<TVaz##Id##UpdateArchive>());
   VAZ_COMPRESS_CLASSES(VAZ_REGISTER_COMPRESS_CLASS)
   VAZ_DECOMPRESS_CLASSES(VAZ_REGISTER_DECOMPRESS_CLASS)
   VAZ_UPDATE_CLASSES(VAZ_REGISTER_UPDATE_CLASS)

@@ -27,30 +27,30 @@ bool ArchiveClassAcceptsFileName(const TVazArchiveClassInfo& Class, std::string_
 namespace {
 
 template <class Ref>
-std::vector<Ref> FindAll(const std::vector<Ref>& list, std::string_view fileName) {
+std::vector<Ref> FindAll(const std::vector<Ref>& List, std::string_view FileName) {
   std::vector<Ref> found;
-  for (const Ref& c : list)
-    if (ArchiveClassAcceptsFileName(*c, fileName)) found.push_back(c);
+  for (const Ref& c : List)
+    if (ArchiveClassAcceptsFileName(*c, FileName)) found.push_back(c);
   return found;
 }
 
 template <class Ref>
-Ref FindFirst(const std::vector<Ref>& list, std::string_view fileName) {
-  for (const Ref& c : list)
-    if (ArchiveClassAcceptsFileName(*c, fileName)) return c;
+Ref FindFirst(const std::vector<Ref>& List, std::string_view FileName) {
+  for (const Ref& c : List)
+    if (ArchiveClassAcceptsFileName(*c, FileName)) return c;
   return Ref();
 }
 
 template <class Ref>
-Ref At(const std::vector<Ref>& list, int32_t index) {
-  CheckListIndex(index, static_cast<int64_t>(list.size()));
-  return list[static_cast<size_t>(index)];
+Ref At(const std::vector<Ref>& List, int32_t Index) {
+  CheckListIndex(Index, static_cast<int64_t>(List.size()));
+  return List[static_cast<size_t>(Index)];
 }
 
 template <class Ref>
-void RemoveFirst(std::vector<Ref>& list, const TVazArchiveClassInfo* info) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const Ref& c) { return c.Info() == info; });
-  if (it != list.end()) list.erase(it);
+void RemoveFirst(std::vector<Ref>& List, const TVazArchiveClassInfo* Info) {
+  const auto it = std::find_if(List.begin(), List.end(), [&](const Ref& c) { return c.Info() == Info; });
+  if (it != List.end()) List.erase(it);
 }
 
 }  // namespace

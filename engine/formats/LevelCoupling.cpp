@@ -16,26 +16,26 @@ constexpr TVazLevelStep LzmaDictionary[] = {{9, 64 * MiB}, {7, 32 * MiB}, {5, 16
 // 1 is the thorough match finder, 0 the fast one.
 constexpr TVazLevelStep FastBelowFive[] = {{5, 1}, {0, 0}};
 
-uint32_t ScaleValue(TVazLevelScale scale, uint32_t level) {
-  for (const TVazLevelStep& step : scale)
-    if (level >= step.FromLevel) return step.Value;
-  return scale.back().Value;
+uint32_t ScaleValue(TVazLevelScale Scale, uint32_t Level) {
+  for (const TVazLevelStep& step : Scale)
+    if (Level >= step.FromLevel) return step.Value;
+  return Scale.back().Value;
 }
 
-void Apply(TVazLevelScale scale, uint32_t level, uint32_t* target) {
-  if (!scale.empty() && target) *target = ScaleValue(scale, level);
+void Apply(TVazLevelScale Scale, uint32_t Level, uint32_t* Target) {
+  if (!Scale.empty() && Target) *Target = ScaleValue(Scale, Level);
 }
 
 }  // namespace
 
-void ApplyLevelCoupling(const TVazLevelCoupling& coupling, uint32_t level, const TVazLevelTargets& targets) {
-  Apply(coupling.Passes, level, targets.Passes);
-  Apply(coupling.Dictionary, level, targets.Dictionary);
-  Apply(coupling.Algorithm, level, targets.Algorithm);
+void ApplyLevelCoupling(const TVazLevelCoupling& Coupling, uint32_t Level, const TVazLevelTargets& Targets) {
+  Apply(Coupling.Passes, Level, Targets.Passes);
+  Apply(Coupling.Dictionary, Level, Targets.Dictionary);
+  Apply(Coupling.Algorithm, Level, Targets.Algorithm);
 }
 
-TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod method) {
-  switch (method) {
+TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod Method) {
+  switch (Method) {
     case cmDeflate:
     case cmDeflate64:
       return {DeflatePasses, {}, FastBelowFive};

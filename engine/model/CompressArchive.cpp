@@ -13,6 +13,7 @@
 #include "FileAttributes.h"
 #include <vazarchive/platform/FileTime.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "UnnamedVolumes.h"
 
 namespace vaz {
@@ -142,7 +143,9 @@ void TVazCompressArchive::DiscardVolumeFiles() {
     if (!WrittenBeside(*volume)) continue;
     // An unnamed file goes with its stream.
     volume->FStream.Reset();
-    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
+    // Clean-up after a failure, whose error is the one to report: a volume that cannot be
+    // removed is left where it is.
+    if (!volume->FTmpFileName.empty()) (void)DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
   FVolumeIndex = -1;
@@ -323,19 +326,25 @@ int32_t TVazCompressArchive::AddDirectory(const std::string& PackedName, const s
       return count;
     }
   }
-  const int32_t result = AppendItem(PrepareItem([&](TVazCompressionItem& item) {
-    item.SetDirectory(true);
-    item.SetPackedName(PackedName);
-    item.SetFileName(DirName);
-  }));
+  // A folder whose contents go to the archive's root has no item of its own: an item with no
+  // name would stand for the root itself, which readers refuse or extract as a nameless folder.
+  int32_t result = -1;
+  if (DirName.empty() || !PackedName.empty())
+    result = AppendItem(PrepareItem([&](TVazCompressionItem& item) {
+      item.SetDirectory(true);
+      item.SetPackedName(PackedName);
+      item.SetFileName(DirName);
+    }));
   if (!DirName.empty() && AddFilesInDir) AddFilesOfDirectory(DirName);
   return result;
 }
 
 void TVazCompressArchive::AddFilesOfDirectory(const std::string& DirName) {
-  EnumerateFolder(DirName, [&](const TFindEntry& entry) {
+  const bool listed = EnumerateFolder(DirName, [&](const TFindEntry& entry) {
     if (!(entry.Attributes & faDirectory)) AddFoundFile(DirName, entry);
   });
+  // Its files would be missing from the archive without a word.
+  if (!listed) RaiseLastOSError("Cannot read the folder " + DirName);
 }
 
 namespace {

@@ -8,10 +8,12 @@
 #include <unordered_set>
 
 #include <vazarchive/model/Errors.h>
+#include <vazarchive/model/ExtractionState.h>
 #include "ItemPathOps.h"
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "UnnamedVolumes.h"
 
 namespace vaz {
@@ -108,6 +110,19 @@ void TVazCompressionArchive::ClearOperationSuccess() {
   for (auto& item : FItems) item->SetOperationSuccess(osNoOperation);
 }
 
+namespace {
+
+// The item and what the system refused for it (its folder, its file, the move into place).
+std::string WriteErrorText(const TVazCompressionItem& Item) {
+  const TVazExtractionRefusal refusal = Item.ExtractionRefusal();
+  const int error = Item.ExtractionError();
+  if (refusal == erNone && error == 0) return "Write error";
+  return "Write error: " + PrintableName(Item.PackedName()) + ": " +
+         (refusal != erNone ? ExtractionRefusalText(refusal, "", error) : SysErrorMessage(error));
+}
+
+}  // namespace
+
 void TVazCompressionArchive::CheckOperationSuccess() const {
   for (const auto& item : FItems) {
     switch (item->OperationSuccess()) {
@@ -121,7 +136,7 @@ void TVazCompressionArchive::CheckOperationSuccess() const {
       case osCRCError:
         throw EVazCompressionError("CRC error");
       case osWriteError:
-        throw EVazCompressionError("Write error");
+        throw EVazCompressionError(WriteErrorText(*item));
       case osUnavailable:
         throw EVazCompressionError("Unavailable data");
       case osUnexpectedEnd:
@@ -190,7 +205,7 @@ TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
         // Without a name until it is complete (CommitVolumeFiles names it), where it can be.
         if (std::unique_ptr<TStream> unnamed = CreateUnnamedVolume(FileName, there ? &kept : nullptr)) return unnamed;
         std::unique_ptr<TStream> file = CreateFreshTmpFile(FileName, beside);
-        if (there) SetFileMode(beside, kept);
+        if (there) SetTmpFileMode(file, beside, kept);
         return file;
       },
       [](const TVazCompressionVolume& v) { return v.FFileName; });

@@ -7,6 +7,7 @@
 #include "TargetFolders.h"
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "PosixIo.h"
 
 namespace vaz {

@@ -13,6 +13,7 @@
 #include <vazarchive/platform/FileTime.h>
 #include "FileModes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 

@@ -1,6 +1,5 @@
 #include "ItemPathOps.h"
 
-#include "FileUtils.h"
 
 namespace vaz {
 

@@ -11,6 +11,7 @@
 #include <vazarchive/platform/CaseFold.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "UnnamedVolumes.h"
 
 namespace vaz {
@@ -58,6 +59,15 @@ std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string
   }
 }
 
+void SetTmpFileMode(std::unique_ptr<TStream>& Stream, const std::string& TmpName, uint32_t Mode) {
+  if (SetFileMode(TmpName, Mode)) return;
+  const int error = errno;
+  Stream.reset();
+  // The failure to report is the one above; a file that cannot be removed either stays.
+  (void)DeleteFile(TmpName);
+  throw EOSError(error, "Cannot set the permissions of " + TmpName + ": " + SysErrorMessage(error));
+}
+
 void TVazOutOfPlaceUpdateArchive::InitializeDefaults() {
   TVazUpdateArchive::InitializeDefaults();
   FReplaceVolumes = true;
@@ -86,7 +96,7 @@ std::unique_ptr<TStream> TVazOutOfPlaceUpdateArchive::CreateTmpVolumeStream(std:
   // The free name was only looked for; another process may have taken it since.
   std::unique_ptr<TStream> stream = TFileStream::CreateNew(FileName);
   if (!stream) stream = CreateFreshTmpFile(Base, FileName);
-  if (kept) SetFileMode(FileName, mode);
+  if (kept) SetTmpFileMode(stream, FileName, mode);
   return stream;
 }
 
@@ -119,7 +129,9 @@ void TVazOutOfPlaceUpdateArchive::DiscardTmpVolumes() {
   for (const auto& volume : FVolumes) {
     // A stream the caller supplied is only forgotten.
     volume->FTmpStream.Reset();
-    if (!volume->FTmpFileName.empty()) DeleteFile(volume->FTmpFileName);
+    // Clean-up after a failure, whose error is the one to report: a temporary volume that
+    // cannot be removed is left where it is.
+    if (!volume->FTmpFileName.empty()) (void)DeleteFile(volume->FTmpFileName);
     volume->FTmpFileName.clear();
   }
 }

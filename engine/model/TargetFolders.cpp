@@ -5,6 +5,7 @@
 
 #include "FileModes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 

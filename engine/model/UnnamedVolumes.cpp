@@ -4,7 +4,7 @@
 
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
-#include "FileUtils.h"
+#include "PathNames.h"
 #include "FolderHandle.h"
 #include "ReplacingFileStream.h"
 

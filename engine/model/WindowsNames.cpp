@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 

@@ -8,6 +8,7 @@
 
 #include "FileAttributes.h"
 #include "FileUtils.h"
+#include "PathNames.h"
 #include "WinText.h"
 
 namespace vaz {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "FileUtils.h"
 #include "PosixIo.h"
 #include "WinText.h"
 

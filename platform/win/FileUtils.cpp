@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "PathNames.h"
 #include "WinText.h"
 
 namespace vaz {

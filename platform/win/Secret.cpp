@@ -4,8 +4,8 @@
 
 namespace vaz {
 
-void WipeMemory(void* Data, size_t Size) noexcept {
-  if (Size != 0) ::SecureZeroMemory(Data, Size);
+void WipeMemory(void* data, size_t size) noexcept {
+  if (size != 0) ::SecureZeroMemory(data, size);
 }
 
 }  // namespace vaz

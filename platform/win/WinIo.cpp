@@ -76,9 +76,9 @@ OVERLAPPED At(off_t offset) {
 
 }  // namespace
 
-bool FolderChildPath(int Folder, std::string_view Name, std::wstring& Path) {
-  if (!FolderPath(Folder, Path)) return false;
-  Path += WidePath(Name);
+bool FolderChildPath(int folder, std::string_view name, std::wstring& path) {
+  if (!FolderPath(folder, path)) return false;
+  path += WidePath(name);
   return true;
 }
 

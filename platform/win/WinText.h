@@ -24,13 +24,14 @@ std::wstring WidePath(std::string_view utf8);
 // A path the system gave back, in the engine's form: '\' becomes '/', "\\?\" is dropped.
 std::string EnginePath(std::wstring_view wide);
 
-// The path of the entry Name in the folder held open by Folder (a handle of FolderHandle.h);
+// The path of the entry name in the folder held open by folder (a handle of FolderHandle.h);
 // false with errno set when the system cannot say where the folder is.
-bool FolderChildPath(int Folder, std::string_view Name, std::wstring& Path);
+[[nodiscard]] bool FolderChildPath(int folder, std::string_view name, std::wstring& path);
 
 // The errno value the layers above test for a system error code, EIO for codes without one.
 int ErrnoFromWin32(DWORD code);
-// Sets errno from GetLastError() and returns false, for the functions that answer false.
+// Sets errno from GetLastError() and returns false, for the functions that answer false. Its
+// result is always false, so a call made only to set errno may leave it unused.
 bool FailWithLastError();
 // The system's own text for a code (FormatMessageW), without the trailing line break.
 std::string WindowsErrorMessage(DWORD code);

@@ -15,7 +15,6 @@
 #include "FormTestSupport.h"
 #include "arcmaker/Unit1.h"
 #include "arcmaker/OutputFolder.h"
-#include "FileUtils.h"
 
 namespace vaz {
 namespace {

@@ -68,7 +68,7 @@ TEST_F(DirectoryWalkTest, EmptyDirNameAddsOneNamelessDirectory) {
 
 TEST_F(DirectoryWalkTest, EmptyPackedNameGivesNamesFromTheArchiveRoot) {
   Archive->AddDirectory("", Path("root/sub"), true, true);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"/", "b.txt", "deeper/", "deeper/c.txt"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"b.txt", "deeper/", "deeper/c.txt"}));
 }
 
 TEST_F(DirectoryWalkTest, LinksToDirectoriesAreNotEntered) {

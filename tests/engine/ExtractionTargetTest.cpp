@@ -11,7 +11,7 @@
 #include <vazarchive/model/ExtractionState.h>
 #include "TargetFolders.h"
 #include "FileAttributes.h"
-#include "FileUtils.h"
+#include "PathNames.h"
 
 namespace vaz {
 // Shown as their number rather than as a character.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 using namespace vaz;
 
@@ -27,11 +28,13 @@ TEST(Errors, OSErrorCarriesErrnoAndItsText) {
   }
 }
 
-TEST(Errors, HierarchyAndFixedMessages) {
-  EXPECT_THROW(throw EFOpenError("x"), EStreamError);
-  EXPECT_THROW(throw EFCreateError("x"), EStreamError);
-  EXPECT_THROW(throw EVazStreamError("x"), EStreamError);
-  EXPECT_THROW(throw EVazError("x"), Exception);
+// Handlers catch by these bases.
+static_assert(std::is_base_of_v<EStreamError, EFOpenError>);
+static_assert(std::is_base_of_v<EStreamError, EFCreateError>);
+static_assert(std::is_base_of_v<EStreamError, EVazStreamError>);
+static_assert(std::is_base_of_v<Exception, EVazError>);
+
+TEST(Errors, FixedMessages) {
   EXPECT_EQ(EInvalidCast().Message(), "Invalid class typecast");
   EXPECT_EQ(EAbstractError().Message(), "Abstract Error");
   const EOleException ole(static_cast<int32_t>(0x80004005), "failed");

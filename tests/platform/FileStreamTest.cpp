@@ -52,7 +52,7 @@ TEST_F(FileStreamTest, OpeningModesForMissingFiles) {
     if (c.Creates) {
       { TFileStream s(name, c.Mode); }
       EXPECT_TRUE(FileExists(name));
-      DeleteFile(name);
+      EXPECT_TRUE(DeleteFile(name));
     } else {
       EXPECT_THROW(TFileStream(name, c.Mode), EFOpenError);
       EXPECT_FALSE(FileExists(name));

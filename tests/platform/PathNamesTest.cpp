@@ -1,4 +1,5 @@
 #include "FileUtils.h"
+#include "PathNames.h"
 
 #include "TempFolder.h"
 using vaz::test::TempFolderTest;

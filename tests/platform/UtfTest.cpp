@@ -49,7 +49,8 @@ TEST(Utf, InvalidInputBecomesReplacementCharacters) {
        }) {
     EXPECT_EQ(Utf8ToWide(c.In), c.Out) << c.In;
   }
-  if constexpr (sizeof(wchar_t) == 4)
+  if constexpr (sizeof(wchar_t) == 4) {
     EXPECT_EQ(WideToUtf8(std::wstring{L'x', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000)}),
               "x\xEF\xBF\xBD\xEF\xBF\xBD");
+  }
 }

@@ -69,7 +69,9 @@ TEST_P(Damage, WheneverTheSevenZipTestFailsVazarcsFailsToo) {
     ++failedBy7z;
     TRunResult t = Vazarc({"t", damaged});
     EXPECT_NE(t.ExitCode, 0) << what << "\n" << t.Out;
-    if (sevenZip == 2) EXPECT_EQ(t.ExitCode, 2) << what << "\n" << t.Err;
+    if (sevenZip == 2) {
+      EXPECT_EQ(t.ExitCode, 2) << what << "\n" << t.Err;
+    }
     EXPECT_NE(t.Err.find("ERROR"), std::string::npos) << what << "\n" << t.Err;
     EXPECT_EQ(t.Out.find("Everything is Ok"), std::string::npos) << what << "\n" << t.Out;
     // The cause, not a result code that names none.

@@ -11,6 +11,7 @@
 #include "Utf.h"
 #include "WinText.h"
 #include "vazarc/Interrupt.h"
+#include "vazarc/PasswordPrompt.h"
 
 namespace vaz::cli {
 
@@ -98,7 +99,7 @@ class TConsole {
     if (FInput.Get() == INVALID_HANDLE_VALUE || FOutput.Get() == INVALID_HANDLE_VALUE)
       throw EPasswordError("no console to ask for the password on; use --password-file FILE");
   }
-  HANDLE Input() const { return FInput.Get(); }
+  TEchoOff EchoOff() const { return TEchoOff(FInput.Get()); }
 
   void Say(const char* text) {
     const std::wstring wide = Utf8ToWide(text);
@@ -137,22 +138,6 @@ class TConsole {
 
 }  // namespace
 
-TSecret PromptPassword(bool verify) {
-  TConsole console;
-  TSecret first;
-  {
-    TEchoOff echoOff(console.Input());
-    console.Say("Enter password (will not be echoed):");
-    first = console.ReadLine();
-    console.Say("\n");
-    if (verify) {
-      console.Say("Verify password (will not be echoed):");
-      TSecret second = console.ReadLine();
-      console.Say("\n");
-      if (second.Text() != first.Text()) throw EPasswordError("the two passwords differ");
-    }
-  }
-  return first;
-}
+TSecret PromptPassword(bool verify) { return PromptOnConsole<TConsole>(verify); }
 
 }  // namespace vaz::cli

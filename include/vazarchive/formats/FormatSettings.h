@@ -40,8 +40,8 @@ class TVazZipSettings
     this->FNumberOfPasses = 3;
     this->FAlgorithm = 1;
   }
-  void CoupleToLevel(uint32_t level) override {
-    ApplyLevelCoupling(ZipLevelCoupling(this->FCompressionMethod), level,
+  void CoupleToLevel(uint32_t Level) override {
+    ApplyLevelCoupling(ZipLevelCoupling(this->FCompressionMethod), Level,
                        {&this->FNumberOfPasses, &this->FDictionarySize, &this->FAlgorithm});
   }
 };
@@ -56,8 +56,8 @@ class VAZ_API TVazBZip2Settings
     FCompressionLevel = 7;
     FNumberOfPasses = 2;
   }
-  void CoupleToLevel(uint32_t level) override {
-    ApplyLevelCoupling(BZip2LevelCoupling(), level, {&FNumberOfPasses, &FDictionarySize, nullptr});
+  void CoupleToLevel(uint32_t Level) override {
+    ApplyLevelCoupling(BZip2LevelCoupling(), Level, {&FNumberOfPasses, &FDictionarySize, nullptr});
   }
 };
 
@@ -81,8 +81,8 @@ class TVaz7zSettingsOf
     this->FSaveCreationDateTime = true;
     this->FSaveLastWriteDateTime = true;
   }
-  void CoupleToLevel(uint32_t level) override {
-    ApplyLevelCoupling(SevenZipLevelCoupling(), level, {nullptr, &this->FDictionarySize, nullptr});
+  void CoupleToLevel(uint32_t Level) override {
+    ApplyLevelCoupling(SevenZipLevelCoupling(), Level, {nullptr, &this->FDictionarySize, nullptr});
   }
 };
 
@@ -106,8 +106,8 @@ class VAZ_API TVazGZipSettings : public TVazOptionSet<TVazAlgorithmOption<false>
     FNumberOfPasses = 3;
     FAlgorithm = 1;
   }
-  void CoupleToLevel(uint32_t level) override {
-    ApplyLevelCoupling(GZipLevelCoupling(), level, {&FNumberOfPasses, nullptr, &FAlgorithm});
+  void CoupleToLevel(uint32_t Level) override {
+    ApplyLevelCoupling(GZipLevelCoupling(), Level, {&FNumberOfPasses, nullptr, &FAlgorithm});
   }
 };
 

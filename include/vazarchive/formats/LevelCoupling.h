@@ -33,10 +33,10 @@ struct VAZ_API TVazLevelTargets {
   uint32_t* Algorithm = nullptr;
 };
 
-VAZ_API void ApplyLevelCoupling(const TVazLevelCoupling& coupling, uint32_t level, const TVazLevelTargets& targets);
+VAZ_API void ApplyLevelCoupling(const TVazLevelCoupling& Coupling, uint32_t Level, const TVazLevelTargets& Targets);
 
 // Zip follows the method set at the time of the call.
-VAZ_API TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod method);
+VAZ_API TVazLevelCoupling ZipLevelCoupling(TVazCompressionMethod Method);
 VAZ_API TVazLevelCoupling BZip2LevelCoupling();
 VAZ_API TVazLevelCoupling SevenZipLevelCoupling();
 VAZ_API TVazLevelCoupling GZipLevelCoupling();

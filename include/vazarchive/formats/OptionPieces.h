@@ -22,9 +22,9 @@ class VAZ_API TVazOptionPiece {
 };
 
 // Answers a query with the piece's own interface only.
-template <class I, class Piece>
-void* AnswerOptionQuery(Piece* piece, const TGUID& iid) {
-  return iid == I::IID ? static_cast<I*>(piece) : nullptr;
+template <class I, class TPiece>
+void* AnswerOptionQuery(TPiece* Piece, const TGUID& IID) {
+  return IID == I::IID ? static_cast<I*>(Piece) : nullptr;
 }
 
 class VAZ_API TVazThreadsOption : public IVazArchiveNumberOfThreads, protected TVazOptionPiece {
@@ -36,7 +36,7 @@ class VAZ_API TVazThreadsOption : public IVazArchiveNumberOfThreads, protected T
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveNumberOfThreads>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveNumberOfThreads>(this, IID); }
   uint32_t FNumberOfThreads = 0;
 };
 
@@ -54,8 +54,8 @@ class VAZ_API TVazLevelOption : public IVazArchiveCompressionLevel, protected TV
   }
 
  protected:
-  virtual void CoupleToLevel(uint32_t level) = 0;
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveCompressionLevel>(this, iid); }
+  virtual void CoupleToLevel(uint32_t Level) = 0;
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveCompressionLevel>(this, IID); }
   uint32_t FCompressionLevel = 0;
 };
 
@@ -72,7 +72,7 @@ class TVazMethodOption : public IVazArchiveCompressionMethod, protected TVazOpti
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveCompressionMethod>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveCompressionMethod>(this, IID); }
   TVazCompressionMethod FCompressionMethod = cmCopy;
 };
 
@@ -88,7 +88,7 @@ class TVazEncryptionOption : public IVazArchiveEncryptionMethod, protected TVazO
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveEncryptionMethod>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveEncryptionMethod>(this, IID); }
   TVazEncryptionMethod FEncryptionMethod = emNone;
 };
 
@@ -101,7 +101,7 @@ class VAZ_API TVazDictionaryOption : public IVazArchiveDictionarySize, protected
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveDictionarySize>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveDictionarySize>(this, IID); }
   uint32_t FDictionarySize = 0;
 };
 
@@ -114,7 +114,7 @@ class VAZ_API TVazPassesOption : public IVazArchiveNumberOfPasses, protected TVa
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveNumberOfPasses>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveNumberOfPasses>(this, IID); }
   uint32_t FNumberOfPasses = 0;
 };
 
@@ -131,7 +131,7 @@ class TVazAlgorithmOption : public IVazArchiveAlgorithm, protected TVazOptionPie
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveAlgorithm>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveAlgorithm>(this, IID); }
   uint32_t FAlgorithm = 0;
 };
 
@@ -144,7 +144,7 @@ class VAZ_API TVazRemoveSfxOption : public IVazArchiveRemoveSfxBlock, protected 
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveRemoveSfxBlock>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveRemoveSfxBlock>(this, IID); }
   bool FRemoveSfxBlock = false;
 };
 
@@ -162,7 +162,7 @@ class VAZ_API TVazCompressHeaderOption : public IVazArchiveCompressHeader, prote
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveCompressHeader>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveCompressHeader>(this, IID); }
   bool FCompressHeader = false;
   bool FCompressHeaderFull = false;
 };
@@ -176,7 +176,7 @@ class VAZ_API TVazEncryptHeaderOption : public IVazArchiveEncryptHeader, protect
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveEncryptHeader>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveEncryptHeader>(this, IID); }
   bool FEncryptHeader = false;
 };
 
@@ -189,7 +189,7 @@ class VAZ_API TVazSaveCreationTimeOption : public IVazArchiveSaveCreationDateTim
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveSaveCreationDateTime>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveSaveCreationDateTime>(this, IID); }
   bool FSaveCreationDateTime = false;
 };
 
@@ -202,7 +202,7 @@ class VAZ_API TVazSaveLastAccessTimeOption : public IVazArchiveSaveLastAccessDat
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveSaveLastAccessDateTime>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveSaveLastAccessDateTime>(this, IID); }
   bool FSaveLastAccessDateTime = false;
 };
 
@@ -215,7 +215,7 @@ class VAZ_API TVazSaveLastWriteTimeOption : public IVazArchiveSaveLastWriteDateT
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveSaveLastWriteDateTime>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveSaveLastWriteDateTime>(this, IID); }
   bool FSaveLastWriteDateTime = false;
 };
 
@@ -233,7 +233,7 @@ class VAZ_API TVazSolidOption : public IVazArchiveSolid, protected TVazOptionPie
   }
 
  protected:
-  void* QueryOwnOption(const TGUID& iid) { return AnswerOptionQuery<IVazArchiveSolid>(this, iid); }
+  void* QueryOwnOption(const TGUID& IID) { return AnswerOptionQuery<IVazArchiveSolid>(this, IID); }
   int64_t FSolidBlockSize = 0;
   bool FSolidExtension = false;
 };
@@ -243,9 +243,9 @@ template <class... Pieces>
 class TVazOptionSet : public Pieces... {
  protected:
   ~TVazOptionSet() = default;
-  void* QueryOptionSet(const TGUID& iid) {
+  void* QueryOptionSet(const TGUID& IID) {
     void* found = nullptr;
-    ((found = found ? found : Pieces::QueryOwnOption(iid)), ...);
+    ((found = found ? found : Pieces::QueryOwnOption(IID)), ...);
     return found;
   }
 };

@@ -48,6 +48,8 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
 
   // Packed names of the directories found by the walk are given without a trailing '/', and
   // without a leading one (a name found below a directory added with an empty packed name).
+  // A directory given the empty packed name is the archive's root: it adds no item of its own,
+  // only what it holds (-1 when RecurseIntoDir is false).
   virtual int32_t AddDirectory(const std::string& PackedName, const std::string& DirName, bool RecurseIntoDir,
                                bool AddFilesInDir);
   virtual int32_t AddFile(const std::string& PackedName, const std::string& FileName);

@@ -78,5 +78,9 @@ VAZ_API std::string FreshTmpFileName(const std::string& Name);
 // looked for may be taken meanwhile by another process, and the next one is tried.
 // EFCreateError when no file can be created.
 VAZ_API std::unique_ptr<TStream> CreateFreshTmpFile(const std::string& Name, std::string& TmpName);
+// Gives the new temporary file TmpName, open in Stream, the permission bits Mode of the file it
+// is to replace, so that it is no more open to others than that one. When they cannot be set,
+// the file is closed and removed, and EOSError names it and the cause.
+VAZ_API void SetTmpFileMode(std::unique_ptr<TStream>& Stream, const std::string& TmpName, uint32_t Mode);
 
 }  // namespace vaz

@@ -12,15 +12,15 @@ VAZ_API std::string FoldCase(std::string_view utf8);
 // <0, 0, >0: the folded characters compared one by one by code point (bytes that are no
 // UTF-8 after all characters).
 VAZ_API int CompareText(std::string_view a, std::string_view b);
-VAZ_API bool SameText(std::string_view a, std::string_view b);
+[[nodiscard]] VAZ_API bool SameText(std::string_view a, std::string_view b);
 // Root-locale upper-casing.
 VAZ_API std::string UpperCase(std::string_view utf8);
-VAZ_API bool StartsWithText(std::string_view text, std::string_view prefix);
+[[nodiscard]] VAZ_API bool StartsWithText(std::string_view text, std::string_view prefix);
 // Replaces the first occurrence of from (ignoring case) by to; text unchanged when absent
 // or when from is empty.
 VAZ_API std::string ReplaceFirstText(std::string_view text, std::string_view from, std::string_view to);
 
-VAZ_API bool IsAsciiText(std::string_view text);
+[[nodiscard]] VAZ_API bool IsAsciiText(std::string_view text);
 // The folded text one element per character; a byte that starts no valid UTF-8 sequence
 // becomes 0x110000 + byte, so that it stays distinct from every character.
 VAZ_API std::u32string FoldedCharacters(std::string_view utf8);

@@ -23,14 +23,14 @@ class TEnumSet {
   }
 
   // A value beyond the word's ordinals is never a member (and cannot be included).
-  constexpr bool Contains(E m) const { return Ordinal(m) < Capacity && ((FBits >> Ordinal(m)) & 1u); }
+  [[nodiscard]] constexpr bool Contains(E m) const { return Ordinal(m) < Capacity && ((FBits >> Ordinal(m)) & 1u); }
   constexpr void Include(E m) {
     if (Ordinal(m) < Capacity) FBits = static_cast<TBits>(FBits | (TBits{1} << Ordinal(m)));
   }
   constexpr void Exclude(E m) {
     if (Ordinal(m) < Capacity) FBits = static_cast<TBits>(FBits & ~(TBits{1} << Ordinal(m)));
   }
-  constexpr bool Empty() const { return FBits == 0; }
+  [[nodiscard]] constexpr bool Empty() const { return FBits == 0; }
   constexpr TBits Bits() const { return FBits; }
 
   friend constexpr bool operator==(TEnumSet, TEnumSet) = default;

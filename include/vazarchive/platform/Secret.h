@@ -24,30 +24,30 @@ namespace vaz {
 
 #ifdef _WIN32
 // SecureZeroMemory, kept out of this header so that its users need not include <windows.h>.
-VAZ_API void WipeMemory(void* Data, size_t Size) noexcept;
+VAZ_API void WipeMemory(void* data, size_t size) noexcept;
 #else
-inline void WipeMemory(void* Data, size_t Size) noexcept {
-  if (Size != 0) explicit_bzero(Data, Size);
+inline void WipeMemory(void* data, size_t size) noexcept {
+  if (size != 0) explicit_bzero(data, size);
 }
 #endif
 
-// Zeroes all of Text's buffer, not only its current characters, and leaves it empty. The buffer
+// Zeroes all of the buffer of text, not only its current characters, and leaves it empty. The buffer
 // stays allocated: resizing within the capacity never reallocates, and it makes the stale tail
 // beyond the old length part of the text, so that it is wiped without writing past the end.
 template <class Char>
-void WipeString(std::basic_string<Char>& Text) noexcept {
-  Text.resize(Text.capacity());
-  WipeMemory(Text.data(), Text.size() * sizeof(Char));
-  Text.clear();
+void WipeString(std::basic_string<Char>& text) noexcept {
+  text.resize(text.capacity());
+  WipeMemory(text.data(), text.size() * sizeof(Char));
+  text.clear();
 }
 
-// Target takes Source's text; Target's old text and whatever the move leaves in Source are wiped.
+// Gives target the text of source; target's old text and whatever the move leaves in source are wiped.
 template <class Char>
-void MoveSecret(std::basic_string<Char>& Target, std::basic_string<Char>& Source) noexcept {
-  if (&Target == &Source) return;
-  WipeString(Target);
-  Target = std::move(Source);
-  WipeString(Source);
+void MoveSecret(std::basic_string<Char>& target, std::basic_string<Char>& source) noexcept {
+  if (&target == &source) return;
+  WipeString(target);
+  target = std::move(source);
+  WipeString(source);
 }
 
 // Wipes a string that holds a secret for a while (a conversion, an answer being built) however
@@ -55,7 +55,7 @@ void MoveSecret(std::basic_string<Char>& Target, std::basic_string<Char>& Source
 template <class Char>
 class TWipeOnExit {
  public:
-  explicit TWipeOnExit(std::basic_string<Char>& Text) noexcept : FText(Text) {}
+  explicit TWipeOnExit(std::basic_string<Char>& text) noexcept : FText(text) {}
   ~TWipeOnExit() { WipeString(FText); }
   TWipeOnExit(const TWipeOnExit&) = delete;
   TWipeOnExit& operator=(const TWipeOnExit&) = delete;
@@ -72,36 +72,36 @@ class VAZ_API TSecret {
   static constexpr size_t kTypicalCapacity = 256;
 
   TSecret() = default;
-  explicit TSecret(std::string&& Text) noexcept { MoveSecret(FText, Text); }
+  explicit TSecret(std::string&& text) noexcept { MoveSecret(FText, text); }
   TSecret(const TSecret&) = delete;
   TSecret& operator=(const TSecret&) = delete;
-  TSecret(TSecret&& Other) noexcept { MoveSecret(FText, Other.FText); }
-  TSecret& operator=(TSecret&& Other) noexcept {
-    MoveSecret(FText, Other.FText);
+  TSecret(TSecret&& other) noexcept { MoveSecret(FText, other.FText); }
+  TSecret& operator=(TSecret&& other) noexcept {
+    MoveSecret(FText, other.FText);
     return *this;
   }
   ~TSecret() { WipeString(FText); }
 
   const std::string& Text() const noexcept { return FText; }
-  bool Empty() const noexcept { return FText.empty(); }
+  [[nodiscard]] bool Empty() const noexcept { return FText.empty(); }
   void Wipe() noexcept { WipeString(FText); }
-  // Takes Value's text and wipes what is left of it.
-  void Assign(std::string& Value) noexcept { MoveSecret(FText, Value); }
+  // Takes the text of value and wipes what is left of it.
+  void Assign(std::string& value) noexcept { MoveSecret(FText, value); }
 
-  // Makes room for at least Capacity characters; the old buffer is wiped before it is freed.
-  void Reserve(size_t Capacity) {
-    if (Capacity <= FText.capacity()) return;
+  // Makes room for at least capacity characters; the old buffer is wiped before it is freed.
+  void Reserve(size_t capacity) {
+    if (capacity <= FText.capacity()) return;
     std::string larger;
-    larger.reserve(Capacity);
+    larger.reserve(capacity);
     larger.append(FText);
     MoveSecret(FText, larger);
   }
-  void Append(std::string_view More) {
-    if (FText.size() + More.size() > FText.capacity())
-      Reserve(std::max({FText.size() + More.size(), 2 * FText.capacity(), kTypicalCapacity}));
-    FText.append(More);
+  void Append(std::string_view more) {
+    if (FText.size() + more.size() > FText.capacity())
+      Reserve(std::max({FText.size() + more.size(), 2 * FText.capacity(), kTypicalCapacity}));
+    FText.append(more);
   }
-  void Append(char C) { Append(std::string_view(&C, 1)); }
+  void Append(char c) { Append(std::string_view(&c, 1)); }
   // The dropped character is overwritten by the new terminator.
   void PopBack() noexcept {
     if (!FText.empty()) FText.pop_back();

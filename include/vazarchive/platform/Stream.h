@@ -30,7 +30,7 @@ class VAZ_API TStream {
   // read or written in order and never sought, and its size is not known beforehand. The
   // archive classes hand the library such a stream as one it cannot seek, so that only the
   // formats that read or write in one pass take it.
-  virtual bool Sequential() { return false; }
+  [[nodiscard]] virtual bool Sequential() { return false; }
 
   int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
@@ -114,7 +114,7 @@ class VAZ_API TFileStream : public TStream {
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;
   // A pipe, a socket or a terminal.
-  bool Sequential() override;
+  [[nodiscard]] bool Sequential() override;
   // fsync; EStreamError with the system's reason when the data may not have reached the disk.
   void Flush() override;
 
