@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The format byte's high part picks the way in: everything, every other item, or the items'
   // nested streams, read through and seeked over (up to a few MiB in all).
-  const int mode = data[0] / kClassCount % 3;
+  const int mode = data[0] / formats.DecompressFormatCount() % 3;
   if (mode == 2) {
     std::vector<uint8_t> buffer(64 * 1024);
     int64_t budget = 4 << 20;
