@@ -17,8 +17,8 @@ std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(TStream* Vo
 }
 
 std::unique_ptr<TVazCompressionArchive> TVazArchiveClassInfo::Create(const std::string& VolumeFileName,
-                                                                     int64_t AVolumeMaxSize, bool VolumeMask) const {
-  return CreateOnFile(*this, VolumeFileName, AVolumeMaxSize, VolumeMask);
+                                                                     int64_t VolumeMaxSize, bool VolumeMask) const {
+  return CreateOnFile(*this, VolumeFileName, VolumeMaxSize, VolumeMask);
 }
 
 }  // namespace vaz

@@ -28,32 +28,32 @@ namespace {
 
 // An old volume to keep until the new ones are in: a file or a link, not a folder (which no
 // file can replace, so the move fails and says so).
-bool OldVolumeThere(const std::string& name) {
+bool OldVolumeThere(const std::string& Name) {
   TFileAttributeData data;
-  return QueryFileAttributes(name, data, false) && !(data.Attributes & faDirectory);
+  return QueryFileAttributes(Name, data, false) && !(data.Attributes & faDirectory);
 }
 
 // File systems without second names for a file.
-bool NoHardLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EMLINK; }
+bool NoHardLinks(int Code) { return Code == EPERM || Code == EOPNOTSUPP || Code == ENOSYS || Code == EMLINK; }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
 
-std::string StepFailure(TVazVolumeFileStep step, const std::string& from, const std::string& to, int code) {
+std::string StepFailure(TVazVolumeFileStep Step, const std::string& From, const std::string& To, int Code) {
   std::string what;
-  switch (step) {
+  switch (Step) {
     case TVazVolumeFileStep::vsKeepOld:
-      what = "Cannot keep the old volume " + Quoted(from) + " as " + Quoted(to);
+      what = "Cannot keep the old volume " + Quoted(From) + " as " + Quoted(To);
       break;
     case TVazVolumeFileStep::vsMoveOldAside:
-      what = "Cannot move the old volume " + Quoted(from) + " aside to " + Quoted(to);
+      what = "Cannot move the old volume " + Quoted(From) + " aside to " + Quoted(To);
       break;
     case TVazVolumeFileStep::vsMoveIn:
-    case TVazVolumeFileStep::vsRestore: what = "Cannot move " + Quoted(from) + " to " + Quoted(to); break;
-    case TVazVolumeFileStep::vsRemoveSurplus: what = "Cannot remove the old volume " + Quoted(from); break;
-    case TVazVolumeFileStep::vsFlushDirectory: what = "Cannot flush folder " + Quoted(from) + " to disk"; break;
-    case TVazVolumeFileStep::vsRemove: what = "Cannot remove " + Quoted(from); break;
+    case TVazVolumeFileStep::vsRestore: what = "Cannot move " + Quoted(From) + " to " + Quoted(To); break;
+    case TVazVolumeFileStep::vsRemoveSurplus: what = "Cannot remove the old volume " + Quoted(From); break;
+    case TVazVolumeFileStep::vsFlushDirectory: what = "Cannot flush folder " + Quoted(From) + " to disk"; break;
+    case TVazVolumeFileStep::vsRemove: what = "Cannot remove " + Quoted(From); break;
   }
-  return what + ". " + SysErrorMessage(code);
+  return what + ". " + SysErrorMessage(Code);
 }
 
 // A volume written beside its real file, under its temporary name or as yet under none.
@@ -351,10 +351,10 @@ namespace {
 
 // Names found below a directory are relative to the archive root: no leading '/', and a
 // directory's name is given as the library returns it, without a trailing one.
-std::string FoundPackedName(std::string name) {
-  while (!name.empty() && name.back() == '/') name.pop_back();
-  const size_t start = name.find_first_not_of('/');
-  return start == std::string::npos ? std::string() : name.substr(start);
+std::string FoundPackedName(std::string Name) {
+  while (!Name.empty() && Name.back() == '/') Name.pop_back();
+  const size_t start = Name.find_first_not_of('/');
+  return start == std::string::npos ? std::string() : Name.substr(start);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace vaz {
 
-TVazCompressionItem::TVazCompressionItem(TVazCompressionArchive* AArchive) : FArchive(AArchive) {}
+TVazCompressionItem::TVazCompressionItem(TVazCompressionArchive* Archive) : FArchive(Archive) {}
 
 TVazCompressionItem::~TVazCompressionItem() {
   ReleaseStream();

@@ -12,12 +12,12 @@ namespace {
 
 // The owning archive as the kind the item needs; nullptr for an item without an archive.
 template <class A>
-A* OwnerAs(TVazCompressionArchive* archive) {
-  if (!archive) return nullptr;
+A* OwnerAs(TVazCompressionArchive* Archive) {
+  if (!Archive) return nullptr;
   A* typed = nullptr;
-  if constexpr (std::is_same_v<A, TVazCompressArchive>) typed = archive->AsCompressArchive();
-  if constexpr (std::is_same_v<A, TVazDecompressArchive>) typed = archive->AsDecompressArchive();
-  if constexpr (std::is_same_v<A, TVazUpdateArchive>) typed = archive->AsUpdateArchive();
+  if constexpr (std::is_same_v<A, TVazCompressArchive>) typed = Archive->AsCompressArchive();
+  if constexpr (std::is_same_v<A, TVazDecompressArchive>) typed = Archive->AsDecompressArchive();
+  if constexpr (std::is_same_v<A, TVazUpdateArchive>) typed = Archive->AsUpdateArchive();
   if (!typed) throw EInvalidCast();
   return typed;
 }

@@ -8,9 +8,9 @@
 
 namespace vaz {
 
-TVazDecodedItemStream::TVazDecodedItemStream(std::unique_ptr<TVazDecompressArchive> AOuter, int32_t AIndex,
-                                             int64_t AKnownSize)
-    : FOuter(std::move(AOuter)), FIndex(AIndex), FSize(AKnownSize) {}
+TVazDecodedItemStream::TVazDecodedItemStream(std::unique_ptr<TVazDecompressArchive> Outer, int32_t Index,
+                                             int64_t KnownSize)
+    : FOuter(std::move(Outer)), FIndex(Index), FSize(KnownSize) {}
 
 TVazDecodedItemStream::~TVazDecodedItemStream() { Stop(); }
 

@@ -19,11 +19,11 @@ namespace {
 class TLinkTextSink final : public TStream {
  public:
   int32_t Read(void*, int32_t) override { return 0; }
-  int32_t Write(const void* buffer, int32_t count) override {
-    if (count <= 0) return 0;
-    if (FText.size() + static_cast<size_t>(count) > PATH_MAX) FOverflow = true;
-    if (!FOverflow) FText.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-    return count;
+  int32_t Write(const void* Buffer, int32_t Count) override {
+    if (Count <= 0) return 0;
+    if (FText.size() + static_cast<size_t>(Count) > PATH_MAX) FOverflow = true;
+    if (!FOverflow) FText.append(static_cast<const char*>(Buffer), static_cast<size_t>(Count));
+    return Count;
   }
   int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(FText.size()); }
   void SetSize(int64_t) override {}

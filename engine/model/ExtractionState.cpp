@@ -35,7 +35,7 @@ void ForEachComponent(std::string_view Path, F&& Visit) {
   }
 }
 
-bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControlByte(unsigned char C) { return C < 0x20 || C == 0x7F; }
 
 }  // namespace
 

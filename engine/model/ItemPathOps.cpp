@@ -5,50 +5,50 @@ namespace vaz {
 
 namespace {
 
-bool IsComponentEnd(char c) { return c == '/' || c == ';'; }
+bool IsComponentEnd(char C) { return C == '/' || C == ';'; }
 
 // Position of the '.' that starts the last component's extension, or npos.
-size_t PackedExtStart(std::string_view path) {
-  for (size_t i = path.size(); i-- > 0;) {
-    if (path[i] == '.') return i;
-    if (IsComponentEnd(path[i])) break;
+size_t PackedExtStart(std::string_view Path) {
+  for (size_t i = Path.size(); i-- > 0;) {
+    if (Path[i] == '.') return i;
+    if (IsComponentEnd(Path[i])) break;
   }
   return std::string_view::npos;
 }
 
 }  // namespace
 
-std::string ExtractPackedExt(std::string_view path) {
-  const size_t dot = PackedExtStart(path);
-  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+std::string ExtractPackedExt(std::string_view Path) {
+  const size_t dot = PackedExtStart(Path);
+  return dot == std::string_view::npos ? std::string() : std::string(Path.substr(dot));
 }
 
-std::string ExtractPackedName(std::string_view path) {
-  for (size_t i = path.size(); i-- > 0;)
-    if (IsComponentEnd(path[i])) return std::string(path.substr(i + 1));
-  return std::string(path);
+std::string ExtractPackedName(std::string_view Path) {
+  for (size_t i = Path.size(); i-- > 0;)
+    if (IsComponentEnd(Path[i])) return std::string(Path.substr(i + 1));
+  return std::string(Path);
 }
 
-std::string ChangePackedExt(std::string_view path, std::string_view ext) {
-  const size_t dot = PackedExtStart(path);
-  std::string out(dot == std::string_view::npos ? path : path.substr(0, dot));
-  out += ext;
+std::string ChangePackedExt(std::string_view Path, std::string_view Ext) {
+  const size_t dot = PackedExtStart(Path);
+  std::string out(dot == std::string_view::npos ? Path : Path.substr(0, dot));
+  out += Ext;
   return out;
 }
 
-std::unique_ptr<TStream> OpenAccessStream(const std::string& fileName, TVazStreamAccess access) {
-  switch (access) {
+std::unique_ptr<TStream> OpenAccessStream(const std::string& FileName, TVazStreamAccess Access) {
+  switch (Access) {
     case saCreate:
-      return std::make_unique<TFileStream>(fileName, TFileMode::fmCreate);
+      return std::make_unique<TFileStream>(FileName, TFileMode::fmCreate);
     case saReadOnly:
     case saReadOnlyDenyNone:
-      return TFileStream::OpenExisting(fileName);
+      return TFileStream::OpenExisting(FileName);
     case saWriteOnly:
-      if (fileName.empty()) return nullptr;
-      return std::make_unique<TFileStream>(fileName, TFileMode::fmOpenOrCreateWrite);
+      if (FileName.empty()) return nullptr;
+      return std::make_unique<TFileStream>(FileName, TFileMode::fmOpenOrCreateWrite);
     case saReadWrite:
-      if (fileName.empty()) return nullptr;
-      return std::make_unique<TFileStream>(fileName, TFileMode::fmOpenOrCreateReadWrite);
+      if (FileName.empty()) return nullptr;
+      return std::make_unique<TFileStream>(FileName, TFileMode::fmOpenOrCreateReadWrite);
   }
   return nullptr;
 }

@@ -26,19 +26,19 @@ int64_t ExpectedSize(TVazCompressArchive& Inner) {
 
 }  // namespace
 
-TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& AOuter, const TVazCompressArchiveClass& AInnerClass,
-                                             std::string AInnerName)
-    : FOuter(AOuter), FPipe(std::make_shared<TStreamPipe>()), FInnerName(std::move(AInnerName)) {
+TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& Outer, const TVazCompressArchiveClass& InnerClass,
+                                             std::string InnerName)
+    : FOuter(Outer), FPipe(std::make_shared<TStreamPipe>()), FInnerName(std::move(InnerName)) {
   if (FOuter.ItemCount() != 0) throw EArgumentException("The outer archive of a nested one must be empty");
-  FInner = AInnerClass.Create(TStreamPipe::WriteEnd(FPipe).release(), 0, true);
+  FInner = InnerClass.Create(TStreamPipe::WriteEnd(FPipe).release(), 0, true);
 }
 
-TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& AOuter,
-                                             std::unique_ptr<TVazOutOfPlaceUpdateArchive> AInner, std::string AInnerName)
-    : FOuter(AOuter), FPipe(std::make_shared<TStreamPipe>()), FInnerName(std::move(AInnerName)) {
+TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& Outer,
+                                             std::unique_ptr<TVazOutOfPlaceUpdateArchive> Inner, std::string InnerName)
+    : FOuter(Outer), FPipe(std::make_shared<TStreamPipe>()), FInnerName(std::move(InnerName)) {
   if (FOuter.ItemCount() != 0) throw EArgumentException("The outer archive of a nested one must be empty");
   FUpdateWriter = TStreamPipe::WriteEnd(FPipe);
-  AInner->SetOnTmpVolume([this](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*& Stream,
+  Inner->SetOnTmpVolume([this](TVazCompressionArchive*, int32_t Index, std::string& FileName, TStream*& Stream,
                                 bool& OwnsStream) {
     // One volume: the splitting stream's look for a next one finds none.
     FileName.clear();
@@ -46,9 +46,9 @@ TVazNestedCompression::TVazNestedCompression(TVazCompressArchive& AOuter,
     OwnsStream = false;
   });
   // Nothing to move in: what was written went into the outer archive, which replaces its own file.
-  AInner->SetOnReplace([](TVazCompressionArchive*, const std::string&, const std::string&, TStream*&, TStream*&, bool&,
+  Inner->SetOnReplace([](TVazCompressionArchive*, const std::string&, const std::string&, TStream*&, TStream*&, bool&,
                           bool&) { return true; });
-  FInner = std::move(AInner);
+  FInner = std::move(Inner);
 }
 
 TVazNestedCompression::~TVazNestedCompression() = default;

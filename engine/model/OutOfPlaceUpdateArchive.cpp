@@ -25,19 +25,19 @@ constexpr char kTmpExt[] = ".tmp";
 constexpr char kReplaceFailed[] =
     "At least one compression volume could not be replaced after an archive out-of-place update";
 
-std::string WithTmpExt(std::string name) {
-  if (SameText(ExtractFileExt(name), kTmpExt)) return name;
-  if (!name.empty() && name.back() == '.') name.pop_back();
-  return name + kTmpExt;
+std::string WithTmpExt(std::string Name) {
+  if (SameText(ExtractFileExt(Name), kTmpExt)) return Name;
+  if (!Name.empty() && Name.back() == '.') Name.pop_back();
+  return Name + kTmpExt;
 }
 
 // Anything of that name, a dangling link included, since opening would follow it.
-bool NameTaken(const std::string& name) {
-  return FileExists(name) || DirectoryExists(name) || IsSymbolicLink(name);
+bool NameTaken(const std::string& Name) {
+  return FileExists(Name) || DirectoryExists(Name) || IsSymbolicLink(Name);
 }
 
-bool CreatingAccess(TVazStreamAccess access) {
-  return access == saCreate || access == saWriteOnly || access == saReadWrite;
+bool CreatingAccess(TVazStreamAccess Access) {
+  return Access == saCreate || Access == saWriteOnly || Access == saReadWrite;
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ namespace vaz {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char C) { return C == '/' || C == '\\'; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
 
 // CON, NUL, COM1 ... as Windows matches them: letter case ignored, whatever follows the first
 // '.' ignored ("nul.txt" is the device too), spaces before it ignored.
-bool IsDeviceName(std::string_view part) {
-  std::string base(part.substr(0, part.find('.')));
+bool IsDeviceName(std::string_view Part) {
+  std::string base(Part.substr(0, Part.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (char& c : base) c = Upper(c);
   static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};

@@ -48,7 +48,7 @@ struct VAZ_API TVazArchiveClassInfo {
                                                                      TVazStreamHolder Volume0, int64_t VolumeMaxSize);
   using TFileFactory = std::unique_ptr<TVazCompressionArchive> (*)(const TVazArchiveClassInfo& Class,
                                                                    const std::string& VolumeFileName,
-                                                                   int64_t AVolumeMaxSize, bool VolumeMask);
+                                                                   int64_t VolumeMaxSize, bool VolumeMask);
   using TSignatureFunction = TDynByteArray (*)(const TVazArchiveClassInfo& Class);
 
   const char* ClassName = "";
@@ -73,9 +73,9 @@ struct VAZ_API TVazArchiveClassInfo {
   TDynByteArray ArchiveSignature() const { return Signature ? Signature(*this) : TDynByteArray{}; }
   // Is or derives from Ancestor.
   bool InheritsFrom(const TVazArchiveClassInfo& Ancestor) const;
-  // Volume0 may be nullptr (no volume). The stream form takes the stream when AOwnVolume.
-  std::unique_ptr<TVazCompressionArchive> Create(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume) const;
-  std::unique_ptr<TVazCompressionArchive> Create(const std::string& VolumeFileName, int64_t AVolumeMaxSize,
+  // Volume0 may be nullptr (no volume). The stream form takes the stream when OwnVolume.
+  std::unique_ptr<TVazCompressionArchive> Create(TStream* Volume0, int64_t VolumeMaxSize, bool OwnVolume) const;
+  std::unique_ptr<TVazCompressionArchive> Create(const std::string& VolumeFileName, int64_t VolumeMaxSize,
                                                  bool VolumeMask) const;
 };
 
@@ -90,9 +90,9 @@ struct TVazArchiveFactory {
   }
   static std::unique_ptr<TVazCompressionArchive> CreateOnFile(const TVazArchiveClassInfo&,
                                                               const std::string& VolumeFileName,
-                                                              int64_t AVolumeMaxSize, bool VolumeMask) {
+                                                              int64_t VolumeMaxSize, bool VolumeMask) {
     std::unique_ptr<T> archive(new T());
-    archive->ConstructOnFile(VolumeFileName, AVolumeMaxSize, VolumeMask);
+    archive->ConstructOnFile(VolumeFileName, VolumeMaxSize, VolumeMask);
     return archive;
   }
 };
@@ -136,11 +136,11 @@ class TVazArchiveClassRef {
 
   bool InheritsFrom(const TVazArchiveClassInfo& Ancestor) const { return FInfo && FInfo->InheritsFrom(Ancestor); }
 
-  std::unique_ptr<A> Create(TStream* Volume0, int64_t AVolumeMaxSize, bool AOwnVolume) const {
-    return Typed(FInfo->Create(Volume0, AVolumeMaxSize, AOwnVolume));
+  std::unique_ptr<A> Create(TStream* Volume0, int64_t VolumeMaxSize, bool OwnVolume) const {
+    return Typed(FInfo->Create(Volume0, VolumeMaxSize, OwnVolume));
   }
-  std::unique_ptr<A> Create(const std::string& VolumeFileName, int64_t AVolumeMaxSize, bool VolumeMask) const {
-    return Typed(FInfo->Create(VolumeFileName, AVolumeMaxSize, VolumeMask));
+  std::unique_ptr<A> Create(const std::string& VolumeFileName, int64_t VolumeMaxSize, bool VolumeMask) const {
+    return Typed(FInfo->Create(VolumeFileName, VolumeMaxSize, VolumeMask));
   }
 
  private:

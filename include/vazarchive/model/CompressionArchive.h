@@ -161,7 +161,7 @@ class VAZ_API TVazCompressionArchive {
   TVazCompressionArchive();
   // The two constructors' virtual steps, run by the class factory after construction.
   void ConstructOnStream(TVazStreamHolder Volume0, int64_t VolumeMaxSize);
-  void ConstructOnFile(const std::string& VolumeFileName, int64_t AVolumeMaxSize, bool VolumeMask);
+  void ConstructOnFile(const std::string& VolumeFileName, int64_t VolumeMaxSize, bool VolumeMask);
   template <class T>
   friend struct TVazArchiveFactory;
 

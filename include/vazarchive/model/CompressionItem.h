@@ -65,7 +65,7 @@ class VAZ_API TVazItemText {
 // Changing a property while its archive compresses or extracts raises EVazCompressionError.
 class VAZ_API TVazCompressionItem {
  public:
-  explicit TVazCompressionItem(TVazCompressionArchive* AArchive);
+  explicit TVazCompressionItem(TVazCompressionArchive* Archive);
   virtual ~TVazCompressionItem();
   TVazCompressionItem(const TVazCompressionItem&) = delete;
   TVazCompressionItem& operator=(const TVazCompressionItem&) = delete;
@@ -270,11 +270,11 @@ class VAZ_API TVazCompressionItem {
 };
 
 // An item factory: what an archive's ItemClassType answers.
-using TVazCompressionItemClass = std::unique_ptr<TVazCompressionItem> (*)(TVazCompressionArchive* AArchive);
+using TVazCompressionItemClass = std::unique_ptr<TVazCompressionItem> (*)(TVazCompressionArchive* Archive);
 
 template <class TItem>
-std::unique_ptr<TVazCompressionItem> CreateItemOf(TVazCompressionArchive* AArchive) {
-  return std::make_unique<TItem>(AArchive);
+std::unique_ptr<TVazCompressionItem> CreateItemOf(TVazCompressionArchive* Archive) {
+  return std::make_unique<TItem>(Archive);
 }
 
 }  // namespace vaz

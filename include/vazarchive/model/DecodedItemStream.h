@@ -20,8 +20,8 @@ class TStreamPipe;
 class VAZ_API TVazDecodedItemStream : public TVazStream {
  public:
   // Takes the outer archive, listed. Its item's size is used where the format stores it
-  // exactly (AKnownSize >= 0); else the first read to the end finds it.
-  TVazDecodedItemStream(std::unique_ptr<TVazDecompressArchive> AOuter, int32_t AIndex, int64_t AKnownSize);
+  // exactly (KnownSize >= 0); else the first read to the end finds it.
+  TVazDecodedItemStream(std::unique_ptr<TVazDecompressArchive> Outer, int32_t Index, int64_t KnownSize);
   ~TVazDecodedItemStream() override;
 
   int32_t Read(void* Buffer, int32_t Count) override;

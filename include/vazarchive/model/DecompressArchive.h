@@ -23,8 +23,8 @@ class VAZ_API TVazDecompressArchive : public TVazCompressionArchive, public TVaz
   // Here EAbstractError.
   virtual void ListFiles();
   // Do nothing here.
-  virtual void ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir);
-  virtual void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir);
+  virtual void ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir);
+  virtual void ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir);
 };
 
 }  // namespace vaz

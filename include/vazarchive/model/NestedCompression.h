@@ -21,14 +21,14 @@ class TStreamPipe;
 
 class VAZ_API TVazNestedCompression {
  public:
-  // AOuter writes the file (its name, settings, events and its replacing of the old file
-  // whole); it must be empty and take one item. AInnerName is the name of that item.
-  TVazNestedCompression(TVazCompressArchive& AOuter, const TVazCompressArchiveClass& AInnerClass,
-                        std::string AInnerName);
-  // AInner, listed, writes its new version (its items as they stand when Compress runs) into
+  // Outer writes the file (its name, settings, events and its replacing of the old file
+  // whole); it must be empty and take one item. InnerName is the name of that item.
+  TVazNestedCompression(TVazCompressArchive& Outer, const TVazCompressArchiveClass& InnerClass,
+                        std::string InnerName);
+  // Inner, listed, writes its new version (its items as they stand when Compress runs) into
   // the outer archive's item instead of a temporary file of its own.
-  TVazNestedCompression(TVazCompressArchive& AOuter, std::unique_ptr<TVazOutOfPlaceUpdateArchive> AInner,
-                        std::string AInnerName);
+  TVazNestedCompression(TVazCompressArchive& Outer, std::unique_ptr<TVazOutOfPlaceUpdateArchive> Inner,
+                        std::string InnerName);
   ~TVazNestedCompression();
   TVazNestedCompression(const TVazNestedCompression&) = delete;
   TVazNestedCompression& operator=(const TVazNestedCompression&) = delete;

@@ -24,8 +24,8 @@ class VAZ_API TVazUpdateArchive : public TVazCompressArchive, public TVazExtract
   virtual bool PrepareItemExtraction(int32_t Index, std::string& FileName, TStream*& Stream, bool& OwnsStream);
   // ListFiles, DeleteItem and RemoveItem: EAbstractError here.
   virtual void ListFiles();
-  virtual void ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir);
-  virtual void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir);
+  virtual void ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir);
+  virtual void ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir);
   virtual void DeleteItem(int32_t Index);
   virtual void RemoveItem(const std::string& PackedName);
 };

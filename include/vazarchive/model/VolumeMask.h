@@ -17,13 +17,13 @@ namespace vaz {
 class VAZ_API TVazVolumeMask {
  public:
   // nullopt for a mask that is not of the accepted form.
-  static std::optional<TVazVolumeMask> Parse(std::string_view mask);
-  // Parse, or EVazCompressionError "Invalid volume file name mask \"<mask>\"".
-  static TVazVolumeMask ParseOrRaise(std::string_view mask);
+  static std::optional<TVazVolumeMask> Parse(std::string_view Mask);
+  // Parse, or EVazCompressionError "Invalid volume file name mask \"<Mask>\"".
+  static TVazVolumeMask ParseOrRaise(std::string_view Mask);
 
   TVazVolumeMask() = default;  // the empty mask
-  // The mask with number put in; empty for the empty mask.
-  std::string Format(int32_t number) const;
+  // The mask with Number put in; empty for the empty mask.
+  std::string Format(int32_t Number) const;
   bool Empty() const { return FText.empty(); }
   const std::string& Text() const { return FText; }
 
