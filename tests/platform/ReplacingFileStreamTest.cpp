@@ -4,7 +4,10 @@
 // that makes none leaves to us.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,8 +183,37 @@ TEST_P(ReplacingFileStreamTest, AnOrdinaryUserCommitsInItsOwnFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("own")), fs::directory_iterator()), 2);
 }
 
+// Without /proc an unnamed file could never be given its name: the named way is taken from the
+// start. /proc is hidden in a mount namespace of the child's own, which takes root.
+using ReplacingFileStreamWithoutProc = ReplacingFileStreamTest;
+
+TEST_P(ReplacingFileStreamWithoutProc, TheFileIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc takes root";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      _exit(20);
+    int error = 0;
+    auto file = TReplacingFileStream::Create(OpenFolderHandle(Dir), "out", "out", error);
+    if (!file) _exit(21);
+    if (file->Unnamed()) _exit(22);
+    file->Write("named", 5);
+    _exit(file->Commit(0644, nullptr, false) == 0 ? 0 : 23);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"out"}));
+  EXPECT_EQ(ReadText("out"), "named");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ReplacingFileStreamTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(Ways, ReplacingFileStreamWithoutProc, ::testing::Values(true),
+                         [](const auto&) { return "UnnamedAllowed"; });
 
 }  // namespace
 }  // namespace vaz
