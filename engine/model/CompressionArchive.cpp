@@ -96,6 +96,8 @@ int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, TStream* TmpVol
   TVazStreamHolder tmpStream(TmpVolumeStream, OwnsTmpStream);
   FVolumes.push_back(std::make_unique<TVazCompressionVolume>(std::move(stream), std::move(tmpStream), std::string(),
                                                              std::string(), MaxSize));
+  FVolumes.back()->FOwnsNextStream = OwnsStream;
+  FVolumes.back()->FOwnsNextTmpStream = OwnsTmpStream;
   return VolumeCount() - 1;
 }
 
@@ -199,8 +201,10 @@ void TVazCompressionArchive::AppendMissingVolumes(int32_t Count) {
                                                                VolumeMaskName(i), std::string(), FVolumeMaxSize));
 }
 
-const TVazVolumeSide TVazVolumeSide::Main{&TVazCompressionVolume::FStream, &TVazCompressionVolume::FFileName};
-const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TVazCompressionVolume::FTmpFileName};
+const TVazVolumeSide TVazVolumeSide::Main{&TVazCompressionVolume::FStream, &TVazCompressionVolume::FFileName,
+                                          &TVazCompressionVolume::FOwnsNextStream};
+const TVazVolumeSide TVazVolumeSide::Tmp{&TVazCompressionVolume::FTmpStream, &TVazCompressionVolume::FTmpFileName,
+                                         &TVazCompressionVolume::FOwnsNextTmpStream};
 
 TStream* TVazCompressionArchive::ProvideVolumeStream(int32_t Index) {
   std::string beside;
@@ -242,7 +246,7 @@ TStream* TVazCompressionArchive::ProvideSideStream(
   if (volume) {
     const TVazStreamHolder& current = volume->*Side.Stream;
     stream = current.Get();
-    ownsStream = current ? current.Owned() : true;
+    ownsStream = current ? current.Owned() : volume->*Side.OwnsNext;
     FileName = ExistingName(*volume);
   }
   if (Event) Event(this, Index, FileName, stream, ownsStream);
@@ -251,6 +255,7 @@ TStream* TVazCompressionArchive::ProvideSideStream(
   if (volume) held = std::move(volume->*Side.Stream);
   if (stream != held.Get()) held.Reset();
   held.Accept(stream, ownsStream);
+  if (volume) volume->*Side.OwnsNext = ownsStream;
   if (!volume) AppendMissingVolumes(Index);
   // A file the engine opens on its own name is always the engine's to close.
   if (!held) held = Open(FileName);

@@ -95,6 +95,7 @@ void TVazCompressionItem::TakePreparedStream(TStream* Stream, bool Owns) {
   if (FFileStream && Stream == FFileStream.get()) return;
   FFileStream.reset();
   FStream.Accept(Stream, Owns);
+  FOwnsHandedIn = Owns;
 }
 
 void TVazCompressionItem::DropExtractedFile() {
@@ -296,12 +297,17 @@ TStream* TVazCompressionItem::Stream() {
   return FFileStream.get();
 }
 
-void TVazCompressionItem::SetStream(TStream* Value) { SetStream(TVazStreamHolder::Lent(Value)); }
+void TVazCompressionItem::SetStream(TStream* Value) {
+  CheckWriteAccess(ipStream);
+  // Taken only once the write is allowed: a refused one leaves the stream with the caller.
+  SetStream(TVazStreamHolder(Value, OwnsStream()));
+}
 
 void TVazCompressionItem::SetStream(TVazStreamHolder Value) {
   CheckWriteAccess(ipStream);
   ReleaseStream();
   FStream = std::move(Value);
+  if (FStream) FOwnsHandedIn = FStream.Owned();
   if (FStream)
     MarkProperty(ipStream);
   else

@@ -32,7 +32,7 @@ bool TVazCompressionItem::PrepareExtractionBy(int32_t Index) {
   // a former extraction left half written goes first, with the stream into it.
   DropExtractedFile();
   TStream* stream = FStream ? FStream.Get() : FFileStream.get();
-  bool ownsStream = FStream.Owned();
+  bool ownsStream = OwnsStream();
   const bool result = archive->PrepareItemExtraction(Index, FFileName, stream, ownsStream);
   TakePreparedStream(stream, ownsStream);
   return result;

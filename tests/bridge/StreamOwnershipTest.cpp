@@ -51,6 +51,26 @@ TEST_F(StreamOwnership, FreedOnceWhenGivenNeverWhenLent) {
          writer->Compress();
        },
        ctItemData},
+      {"SetOwnsStream, then SetStream", ctItemData,
+       [](StreamOwnership& t, TStream* Stream, bool Owns) {
+         auto writer = ClassOf<TVaz7zCompressArchive>().Create(t.Path("w.7z"), 0, false);
+         TVazCompressionItem& item = writer->Items(writer->AddFile("a.txt", t.Path("src/a.txt")));
+         item.SetOwnsStream(Owns);
+         item.SetStream(Stream);
+         writer->Compress();
+       },
+       ctItemData},
+      {"AddVolume without a stream, then OnVolume leaving the flag", ctNothing,
+       [](StreamOwnership& t, TStream* Stream, bool Owns) {
+         auto writer = ClassOf<TVaz7zCompressArchive>().Create(nullptr, 0, false);
+         writer->AddVolume(nullptr, 0, Owns);
+         writer->SetOnVolume([&](TVazCompressionArchive*, int32_t Index, std::string&, TStream*& Given, bool&) {
+           if (Index == 0) Given = Stream;
+         });
+         writer->AddFile("a.txt", t.Path("src/a.txt"));
+         writer->Compress();
+       },
+       ctArchive},
       {"AddVolume", ctNothing,
        [](StreamOwnership& t, TStream* Stream, bool Owns) {
          auto writer = ClassOf<TVaz7zCompressArchive>().Create(nullptr, 0, false);

@@ -26,7 +26,7 @@ TEST_F(CompressionArchiveTest, CreateOnStreamAddsTheStreamAsVolumeZero) {
   EXPECT_EQ(v.Stream(), stream);
   EXPECT_TRUE(v.OwnsStream());
   EXPECT_EQ(v.TmpStream(), nullptr);
-  EXPECT_FALSE(v.OwnsTmpStream());  // nothing to free
+  EXPECT_TRUE(v.OwnsTmpStream());
   EXPECT_EQ(v.FileName(), "");
   EXPECT_EQ(v.VolumeMaxSize(), 7);
 }
@@ -68,10 +68,9 @@ TEST_F(CompressionArchiveTest, AddVolumeOverloads) {
     const char* tmpName;
     int64_t max;
   };
-  // A volume owns no stream it has not got.
-  const Expect expected[] = {{nullptr, nullptr, false, false, "v0", "", 1},
-                             {nullptr, nullptr, false, false, "v1", "t1", 2},
-                             {&s1, nullptr, false, false, "", "", 3},
+  const Expect expected[] = {{nullptr, nullptr, true, true, "v0", "", 1},
+                             {nullptr, nullptr, true, true, "v1", "t1", 2},
+                             {&s1, nullptr, false, true, "", "", 3},
                              {&s1, &s2, false, false, "", "", 4}};
   for (int i = 0; i < 4; ++i) {
     const TVazCompressionVolume& v = archive->Volumes(i);
@@ -127,7 +126,7 @@ TEST_F(CompressionArchiveTest, ProvideVolumeStreamFillsMissingEntriesFromTheMask
     EXPECT_EQ(archive->Volumes(i).FileName(), Path(names[i])) << i;
     EXPECT_EQ(archive->Volumes(i).VolumeMaxSize(), 50) << i;
     EXPECT_EQ(archive->Volumes(i).Stream() != nullptr, i == 0 || i == 3) << i;
-    EXPECT_EQ(archive->Volumes(i).OwnsStream(), i == 0 || i == 3) << i;
+    EXPECT_TRUE(archive->Volumes(i).OwnsStream()) << i;
   }
   EXPECT_TRUE(Exists("d.vztc.004"));
   EXPECT_FALSE(Exists("d.vztc.002"));

@@ -37,7 +37,7 @@ using TVazCompressionProgressEvent =
 using TVazCompressionRatioEvent = std::function<void(TVazCompressionArchive* Sender, int64_t InSize, int64_t OutSize)>;
 // Volume Index is needed: FileName holds the volume's name, or the name the archive's mask
 // gives it (empty without a mask), Stream the volume's stream if it has one, OwnsStream whether
-// the archive frees it. The handler may name another file, or hand in a stream with OwnsStream
+// the archive frees it (for a volume without a stream yet: the one handed in). The handler may name another file, or hand in a stream with OwnsStream
 // telling whether the archive frees it; a stream it puts in place of the volume's own is freed
 // by the archive when the archive owned it. Without a stream the archive opens the file named
 // (and closes it itself); with neither a stream nor a name there is no such volume.

@@ -33,6 +33,7 @@ namespace vaz {
 struct VAZ_API TVazVolumeSide {
   TVazStreamHolder TVazCompressionVolume::*Stream;
   std::string TVazCompressionVolume::*Name;
+  bool TVazCompressionVolume::*OwnsNext;
   static const TVazVolumeSide Main;
   static const TVazVolumeSide Tmp;
 };

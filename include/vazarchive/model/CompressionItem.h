@@ -154,17 +154,21 @@ class VAZ_API TVazCompressionItem {
   // The stream handed in, else one the item opens on its file with the archive's ItemAccess
   // on first read (always the item's to free); may stay nullptr.
   TStream* Stream();
-  // Hands in a stream in place of the item's own: lent (the caller frees it, after the item is
-  // done with it) until SetOwnsStream(true) gives it to the item.
+  // Hands in a stream in place of the item's own, after releasing the one before. Whether the
+  // item frees it is OwnsStream as it stands (false until SetOwnsStream(true)): SetOwnsStream
+  // may come before or after.
   void SetStream(TStream* Value);
   // Hands in a stream with its owner: the item frees it when Value owned it.
   void SetStream(TVazStreamHolder Value);
-  // Whether the item frees the stream handed in; false without one (a stream the item opened
-  // on its own file is always its own).
-  bool OwnsStream() const { return FStream.Owned(); }
-  // Gives the stream handed in to the item (true) or back to whoever handed it in (false);
-  // nothing without one.
-  void SetOwnsStream(bool Value) { FStream.SetOwned(Value); }
+  // Whether the item frees the stream handed in, or, while it has none, the next one handed
+  // in (a stream the item opened on its own file is always its own).
+  bool OwnsStream() const { return FStream ? FStream.Owned() : FOwnsHandedIn; }
+  // Gives the stream handed in (and those handed in later) to the item (true) or back to
+  // whoever handed it in (false).
+  void SetOwnsStream(bool Value) {
+    FOwnsHandedIn = Value;
+    FStream.SetOwned(Value);
+  }
 
   TVazCompressionArchive* Archive() const { return FArchive; }
   TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
@@ -263,6 +267,7 @@ class VAZ_API TVazCompressionItem {
   uint32_t FOwnerId = 0;
   uint32_t FGroupId = 0;
   bool FHasOwnerIds = false;
+  bool FOwnsHandedIn = false;  // OwnsStream while no stream is handed in
   bool FSelected = false;
   bool FEncrypted = false;
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;

@@ -25,15 +25,19 @@ class VAZ_API TVazCompressionVolume {
   const std::string& TmpFileName() const { return FTmpFileName; }
   TStream* Stream() const { return FStream.Get(); }
   TStream* TmpStream() const { return FTmpStream.Get(); }
-  // Whether the volume frees its stream (false without one).
-  bool OwnsStream() const { return FStream.Owned(); }
-  bool OwnsTmpStream() const { return FTmpStream.Owned(); }
+  // Whether the volume frees its stream, or, while it has none, the one an event hands in.
+  bool OwnsStream() const { return FStream ? FStream.Owned() : FOwnsNextStream; }
+  bool OwnsTmpStream() const { return FTmpStream ? FTmpStream.Owned() : FOwnsNextTmpStream; }
   int64_t VolumeMaxSize() const { return FVolumeMaxSize; }
 
   std::string FFileName;
   std::string FTmpFileName;
   TVazStreamHolder FStream;
   TVazStreamHolder FTmpStream;
+  // What a volume without a stream does with one handed in to it: free it (true), or leave it
+  // to whoever handed it in.
+  bool FOwnsNextStream = true;
+  bool FOwnsNextTmpStream = true;
   int64_t FVolumeMaxSize;  // 0: no limit
 };
 
