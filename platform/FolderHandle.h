@@ -3,6 +3,7 @@
 // itself and not through a path that another process could change in the meantime.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -21,8 +22,18 @@ class TFolderHandle {
 
   int Handle() const { return FHandle; }
 
+  // Whether files without a name made in the folder can be given one, once it is known: the
+  // answer holds for the folder's file system and the process's /proc, so it is learnt once
+  // per folder and not per file.
+  enum class TUnnamedFiles : signed char { ufUnknown, ufNameable, ufNone };
+  TUnnamedFiles UnnamedFiles() const { return FUnnamedFiles.load(std::memory_order_relaxed); }
+  void NoteUnnamedFiles(bool nameable) const {
+    FUnnamedFiles.store(nameable ? TUnnamedFiles::ufNameable : TUnnamedFiles::ufNone, std::memory_order_relaxed);
+  }
+
  private:
   int FHandle;
+  mutable std::atomic<TUnnamedFiles> FUnnamedFiles{TUnnamedFiles::ufUnknown};
 };
 
 using TFolderRef = std::shared_ptr<const TFolderHandle>;

@@ -39,10 +39,24 @@ bool Nameable(int Descriptor) {
          own.st_dev == seen.st_dev && own.st_ino == seen.st_ino;
 }
 
-// A new file without a name in Folder, or -1 with errno set.
-int OpenUnnamed(int Folder, mode_t Mode) {
-  const int fd = OpenAtRetrying(Folder, ".", O_TMPFILE | O_RDWR, Mode);
-  if (fd < 0 || Nameable(fd)) return fd;
+// A new file without a name in Folder, or -1 with errno set (EOPNOTSUPP, EISDIR or EINVAL
+// where the folder takes none, or none could be named).
+int OpenUnnamed(const TFolderHandle& Folder, mode_t Mode) {
+  using TUnnamed = TFolderHandle::TUnnamedFiles;
+  const TUnnamed known = Folder.UnnamedFiles();
+  if (known == TUnnamed::ufNone) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = OpenAtRetrying(Folder.Handle(), ".", O_TMPFILE | O_RDWR, Mode);
+  if (fd < 0) {
+    if (NoUnnamedFiles(errno)) Folder.NoteUnnamedFiles(false);
+    return -1;
+  }
+  if (known == TUnnamed::ufNameable) return fd;
+  const bool nameable = Nameable(fd);
+  Folder.NoteUnnamedFiles(nameable);
+  if (nameable) return fd;
   ::close(fd);
   errno = EOPNOTSUPP;
   return -1;
@@ -58,7 +72,7 @@ std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Fo
   int fd = -1;
   std::string temp;
   if (FUnnamedAllowed) {
-    fd = OpenUnnamed(folder, Mode);
+    fd = OpenUnnamed(*Folder, Mode);
     if (fd < 0 && !NoUnnamedFiles(errno)) Error = errno;
   }
   if (fd < 0 && Error == 0) {
