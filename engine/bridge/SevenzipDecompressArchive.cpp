@@ -61,14 +61,14 @@ void TVazSevenzipDecompressArchive::OpenInArchive() {
 
 void TVazSevenzipDecompressArchive::ListFiles() { TVazSevenzipReading::List(*this); }
 
-void TVazSevenzipDecompressArchive::ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
-  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, false);
-  TVazDecompressArchive::ExtractSelected(ADestinationDir, AAutoCreateSubDir);
+void TVazSevenzipDecompressArchive::ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, DestinationDir, AutoCreateSubDir, false);
+  TVazDecompressArchive::ExtractSelected(DestinationDir, AutoCreateSubDir);
 }
 
-void TVazSevenzipDecompressArchive::ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
-  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, true);
-  TVazDecompressArchive::ExtractAll(ADestinationDir, AAutoCreateSubDir);
+void TVazSevenzipDecompressArchive::ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, DestinationDir, AutoCreateSubDir, true);
+  TVazDecompressArchive::ExtractAll(DestinationDir, AutoCreateSubDir);
 }
 
 std::unique_ptr<TStream> TVazSevenzipDecompressItem::NestedArchiveStream() {

@@ -52,14 +52,14 @@ void TVazSevenzipUpdateArchive::ListFiles() {
   TVazSevenzipReading::List(*this);
 }
 
-void TVazSevenzipUpdateArchive::ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
-  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, false);
-  TVazOutOfPlaceUpdateArchive::ExtractSelected(ADestinationDir, AAutoCreateSubDir);
+void TVazSevenzipUpdateArchive::ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, DestinationDir, AutoCreateSubDir, false);
+  TVazOutOfPlaceUpdateArchive::ExtractSelected(DestinationDir, AutoCreateSubDir);
 }
 
-void TVazSevenzipUpdateArchive::ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) {
-  TVazSevenzipReading::Extract(*this, ADestinationDir, AAutoCreateSubDir, true);
-  TVazOutOfPlaceUpdateArchive::ExtractAll(ADestinationDir, AAutoCreateSubDir);
+void TVazSevenzipUpdateArchive::ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir) {
+  TVazSevenzipReading::Extract(*this, DestinationDir, AutoCreateSubDir, true);
+  TVazOutOfPlaceUpdateArchive::ExtractAll(DestinationDir, AutoCreateSubDir);
 }
 
 bool TVazSevenzipUpdateArchive::OpenedWithErrors() {

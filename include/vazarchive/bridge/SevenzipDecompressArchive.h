@@ -28,8 +28,8 @@ class VAZ_API TVazSevenzipDecompressArchive : public TVazDecompressArchive {
   // Whether the handler offers nested streams; may load the library and create the handler.
   bool SupportsNestedArchive() override;
   void ListFiles() override;
-  void ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
-  void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
+  void ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir) override;
+  void ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir) override;
 
   TGUID ArchiveCLSID() const { return ClassInfo().ArchiveCLSID; }
   // The format's handler, kept until the archive is freed.

@@ -21,8 +21,8 @@ class VAZ_API TVazSevenzipUpdateArchive : public TVazOutOfPlaceUpdateArchive {
   TVazCompressionItemClass ItemClassType() const override;
   void Compress() override;
   void ListFiles() override;
-  void ExtractSelected(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
-  void ExtractAll(const std::string& ADestinationDir, bool AAutoCreateSubDir) override;
+  void ExtractSelected(const std::string& DestinationDir, bool AutoCreateSubDir) override;
+  void ExtractAll(const std::string& DestinationDir, bool AutoCreateSubDir) override;
   // Drops the item at Index and, for a directory, everything below it ('/'-separated names,
   // compared ignoring case). EListError for an Index outside the list.
   void DeleteItem(int32_t Index) override;
