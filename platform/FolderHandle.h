@@ -31,9 +31,28 @@ class TFolderHandle {
     FUnnamedFiles.store(nameable ? TUnnamedFiles::ufNameable : TUnnamedFiles::ufNone, std::memory_order_relaxed);
   }
 
+  // Whether the system names a file without a name from its descriptor alone (newer kernels
+  // let the process that made it), or only through its entry under /proc, once it is known.
+  enum class TNamingByDescriptor : signed char { nbUnknown, nbYes, nbNo };
+  TNamingByDescriptor NamingByDescriptor() const { return FNamingByDescriptor.load(std::memory_order_relaxed); }
+  void NoteNamingByDescriptor(bool works) const {
+    FNamingByDescriptor.store(works ? TNamingByDescriptor::nbYes : TNamingByDescriptor::nbNo,
+                              std::memory_order_relaxed);
+  }
+
+  // Whether a file made in the folder gets the mode it is made with less the umask, and no
+  // permissions the folder hands down (a default access list) in its place, once it is known.
+  enum class TNewFileModes : signed char { nmUnknown, nmAsAsked, nmHandedDown };
+  TNewFileModes NewFileModes() const { return FNewFileModes.load(std::memory_order_relaxed); }
+  void NoteNewFileModes(bool asAsked) const {
+    FNewFileModes.store(asAsked ? TNewFileModes::nmAsAsked : TNewFileModes::nmHandedDown, std::memory_order_relaxed);
+  }
+
  private:
   int FHandle;
   mutable std::atomic<TUnnamedFiles> FUnnamedFiles{TUnnamedFiles::ufUnknown};
+  mutable std::atomic<TNewFileModes> FNewFileModes{TNewFileModes::nmUnknown};
+  mutable std::atomic<TNamingByDescriptor> FNamingByDescriptor{TNamingByDescriptor::nbUnknown};
 };
 
 using TFolderRef = std::shared_ptr<const TFolderHandle>;
