@@ -90,8 +90,7 @@ void TVazTargetFolders::EndLocked() noexcept {
       const size_t slash = resolved.rfind('/');
       const std::string parentPath = slash == std::string::npos ? std::string() : resolved.substr(0, slash);
       const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-      const TVazFolderLookup* known = Recent(parentPath);
-      const TVazFolderLookup parent = known ? *known : Walk(parentPath, false);
+      const TVazFolderLookup parent = RecentOrWalked(parentPath);
       if (!parent.Folder) continue;
       timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
       if (what.AccessTime) times[0] = *what.AccessTime;
@@ -117,10 +116,19 @@ TVazFolderLookup TVazTargetFolders::Open(std::string_view Relative, bool Create)
   TVazFolderLookup found = Walk(Relative, Create);
   if (!found.Folder) return found;
   std::unique_lock lock(FLock);
-  if (!Recent(Relative)) {
-    if (FRecent.size() >= kRecentCapacity) FRecent.pop_back();
-    FRecent.insert(FRecent.begin(), {std::string(Relative), found});
-  }
+  if (!Recent(Relative)) Remember(Relative, found);
+  return found;
+}
+
+void TVazTargetFolders::Remember(std::string_view Relative, const TVazFolderLookup& Found) {
+  if (FRecent.size() >= kRecentCapacity) FRecent.pop_back();
+  FRecent.insert(FRecent.begin(), {std::string(Relative), Found});
+}
+
+TVazFolderLookup TVazTargetFolders::RecentOrWalked(std::string_view Relative) {
+  if (const TVazFolderLookup* known = Recent(Relative)) return *known;
+  TVazFolderLookup found = Walk(Relative, false);
+  if (found.Folder) Remember(Relative, found);
   return found;
 }
 
@@ -153,24 +161,27 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
     }
     const int at = folders.back()->Handle();
     int fd = OpenFolderAt(at, part);
+    bool madeHere = false;
     if (fd < 0 && errno == ENOENT && Create) {
       // Made private, so nothing can be put into it by others before its mode is set at the end.
-      // Made and noted under FMaking: a thread that finds the folder and waits for FMaking
-      // finds it noted (TakeNewName).
+      // Made and noted under its lock in FMaking: a thread that finds the folder and waits for
+      // that lock finds it noted (TakeNewName).
       int made = 0;
       {
-        std::lock_guard<std::mutex> making(FMaking);
+        names.push_back(part);
+        const std::string resolved = Joined(names);
+        names.pop_back();
+        std::lock_guard<std::mutex> making(Making(resolved));
         made = MakeFolderAt(at, part);
         if (made == 0) {
-          names.push_back(part);
           std::unique_lock lock(FLock);
-          TFinish& finish = FFinish[Joined(names)];
+          TFinish& finish = FFinish[resolved];
           finish.Created = true;
           finish.Names = std::make_shared<TTakenNames>();
-          names.pop_back();
         }
       }
       if (made != 0 && made != EEXIST) return refused(erSystemError, made);
+      madeHere = made == 0;
       fd = OpenFolderAt(at, part);
     }
     if (fd < 0) {
@@ -196,10 +207,13 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
       }
       return refused(code == ENOTDIR ? erClash : erSystemError, code);
     }
-    folders.push_back(std::make_shared<const TFolderHandle>(fd));
     // A folder in a folder made here takes its name from the files.
     if (Create && !names.empty()) (void)TakeNewName(Joined(names), part);
     names.push_back(part);
+    // One made by this extraction, now or before, learns with the folder it was made in.
+    const bool made = madeHere || (Create && MadeHere(Joined(names)));
+    folders.push_back(made ? std::make_shared<const TFolderHandle>(fd, folders.back())
+                           : std::make_shared<const TFolderHandle>(fd));
   }
   TVazFolderLookup found;
   found.Folder = folders.back();
@@ -218,6 +232,12 @@ bool TVazTargetFolders::TakeName(TTakenNames& Names, std::string_view Leaf) {
   return Names.Hashes.insert(hash).second && !Names.Unsure;
 }
 
+bool TVazTargetFolders::MadeHere(const std::string& Resolved) {
+  std::shared_lock lock(FLock);
+  const auto found = FFinish.find(Resolved);
+  return found != FFinish.end() && found->second.Created;
+}
+
 bool TVazTargetFolders::TakeNewName(const std::string& Resolved, std::string_view Leaf) {
   if (Resolved.empty()) return false;  // the destination, made or not, may hold anything
   auto noted = [&] {
@@ -228,7 +248,7 @@ bool TVazTargetFolders::TakeNewName(const std::string& Resolved, std::string_vie
   std::shared_ptr<TTakenNames> names = noted();
   if (!names) {
     // Another thread may have made it and not noted it yet.
-    std::lock_guard<std::mutex> making(FMaking);
+    std::lock_guard<std::mutex> making(Making(Resolved));
     names = noted();
   }
   return names && TakeName(*names, Leaf);

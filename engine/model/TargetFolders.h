@@ -8,7 +8,9 @@
 #include "FileModes.h"
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -88,8 +90,13 @@ class TVazTargetFolders {
   // Open without FRecent. With Create it takes the lock where it makes a folder or notes a
   // name, and must be called without it; without Create it takes none.
   TVazFolderLookup Walk(std::string_view Relative, bool Create);
+  // Whether this extraction made the folder Resolved; without the lock held.
+  bool MadeHere(const std::string& Resolved);
   // Takes Leaf in Names; true when it was free (see TakeNewName).
   static bool TakeName(TTakenNames& Names, std::string_view Leaf);
+  // Under the lock held alone: puts an answer first in FRecent; Open without creating.
+  void Remember(std::string_view Relative, const TVazFolderLookup& Found);
+  TVazFolderLookup RecentOrWalked(std::string_view Relative);
   // The answer FRecent keeps for Relative, if any; under either hold of FLock.
   const TVazFolderLookup* Recent(std::string_view Relative) const;
 
@@ -98,7 +105,10 @@ class TVazTargetFolders {
   // into known folders do not wait for one another.
   std::shared_mutex FLock;
   std::atomic<bool> FActive{false};  // FRoot is set: BeginOnce takes no lock
-  std::mutex FMaking;  // held while a folder is made and noted, before FLock
+  // One of them held while a folder is made and noted, before FLock: the one its path hashes to,
+  // so that folders of different paths are made at once.
+  std::array<std::mutex, 16> FMaking;
+  std::mutex& Making(const std::string& Resolved) { return FMaking[std::hash<std::string>()(Resolved) % FMaking.size()]; }
   TFolderRef FRoot;
   std::string FRootPhysical;  // the destination's real path, for links written absolute
   mode_t FUmask = 022;
