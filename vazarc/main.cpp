@@ -80,8 +80,8 @@ int Run(const std::vector<std::string>& args) {
   } timesAtEnd{times, commandLine.ShowTimes};
   try {
     // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
-    // is reported by the first command that needs it.
-    RegisterLibraryFormats();
+    // is reported by the first command that needs it. The help needs none of them.
+    if (commandLine.Command != TCommand::Help) RegisterLibraryFormats();
     RefusePasswordTypedAfterP(commandLine);
     int code = Dispatch(session);
     session.Progress().Finish();
