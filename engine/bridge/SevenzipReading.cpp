@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ArchiveDamage.h"
+#include "HandlerEntries.h"
 #include "ItemLoader.h"
 #include "ParallelExtraction.h"
 #include "ResultCheck.h"
@@ -106,9 +107,16 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
   // Read in one pass, a tar knows its items only as the extraction reaches them.
   if (count == kUnknownItemCount) return;
+  // A handler that read its archive in one pass may not keep what it read: its items hold
+  // their values. The others' items read them from the handler as they are asked for.
+  const bool held = Archive.OpenedInOnePass();
+  if (!held) Archive.SetListedEntries(NewHandlerEntries(TComPtr<IInArchive>(Handler)));
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
-    LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
+    if (held)
+      LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
+    else
+      TVazListedItems::Attach(*item, i, ListedEntryProperties(Handler, i));
     Append(std::move(item));
   }
 }
