@@ -1,129 +1,175 @@
 #include "HandlerEntries.h"
 
-#include <mutex>
-#include <string>
+#include <cstring>
 
 #include "ItemPropertyReaders.h"
 #include "ResultCheck.h"
+#include <vazarchive/model/Errors.h>
 #include "FileAttributes.h"
 #include "PropIds.h"
-#include "Values.h"
 
 namespace vaz {
 
-namespace {
+TVazHandlerEntries::TVazHandlerEntries(TComPtr<IInArchive> Handler, uint32_t Count) : FHandler(std::move(Handler)) {
+  FNameOf.reserve(Count);
+}
 
-constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
-constexpr int kFieldCount = kVazHardLinkField + 1;
-
-class THandlerEntries final : public TVazListedEntries {
- public:
-  explicit THandlerEntries(TComPtr<IInArchive> Handler) : FHandler(std::move(Handler)) {}
-
-  int64_t Number(uint32_t Entry, TVazCompressionItemProperty Property) override {
-    std::lock_guard<std::mutex> hold(FLock);
-    if (!Known(Entry, Property)) {
-      FNumbers[Property] = ReadNumber(Entry, Property);
-      FRead |= 1u << Property;
-    }
-    return FNumbers[Property];
+void TVazHandlerEntries::KeepName(std::string_view Name) {
+  const uint64_t size = Name.size() + 1;
+  uint64_t at = FNameEnd;
+  if (FNameBlocks.empty() || at % kNameBlock == 0 || at % kNameBlock + size > kNameBlock) {
+    // A new block after the last; a long name's takes several places, and only that name.
+    at = FNameBlocks.size() * kNameBlock;
+    const uint64_t places = (size + kNameBlock - 1) / kNameBlock;
+    if (at + places * kNameBlock > 0xFFFFFFFFull)
+      throw EVazCompressionError("The names of the archive's items take more than 4 GiB");
+    FNameBlocks.emplace_back(new char[places * kNameBlock]);
+    for (uint64_t i = 1; i < places; ++i) FNameBlocks.emplace_back();
+    FNameEnd = places > 1 ? FNameBlocks.size() * kNameBlock : at + size;
+  } else {
+    FNameEnd = at + size;
   }
+  char* place = FNameBlocks[at / kNameBlock].get() + at % kNameBlock;
+  std::memcpy(place, Name.data(), Name.size());
+  place[Name.size()] = '\0';
+  FNameOf.push_back(static_cast<uint32_t>(at));
+}
 
-  std::string Text(uint32_t Entry, int Field) override {
-    std::lock_guard<std::mutex> hold(FLock);
-    if (!Known(Entry, Field)) {
-      FTexts[Field] = ReadText(Entry, Field);
-      FRead |= 1u << Field;
-    }
-    return FTexts[Field];
+std::string_view TVazHandlerEntries::Name(uint32_t Entry) const {
+  const uint32_t at = FNameOf[Entry];
+  return FNameBlocks[at / kNameBlock].get() + at % kNameBlock;
+}
+
+TVazCompressionItemProperties TVazHandlerEntries::Learn(uint32_t Index, bool& Directory) {
+  CheckArchiveItemIndex(FHandler.Get(), Index);
+  TVazCompressionItemProperties present;
+  auto mark = [&](TVazCompressionItemProperty Property, bool Holds) {
+    if (Holds) present.Include(Property);
+  };
+  auto text = [&](PROPID Id, TVazCompressionItemProperty Property) {
+    mark(Property, PropVariantHoldsText(Fetch(Index, Id), Id, false));
+  };
+  auto number = [&]<class T>(PROPID Id, TVazCompressionItemProperty Property,
+                             bool (*Convert)(const PROPVARIANT&, PROPID, T&), T& Out) {
+    mark(Property, Convert(Fetch(Index, Id), Id, Out));
+  };
+  FText.clear();
+  mark(ipPackedName, PropVariantToName(Fetch(Index, kpidPath), kpidPath, FText) && !FText.empty());
+  KeepName(FText);
+  text(kpidExtension, ipPackedExtension);
+  uint32_t attributes = 0;
+  bool directory = false;
+  int64_t size = 0;
+  TFileTime time = 0;
+  uint32_t cardinal = 0;
+  number(kpidAttrib, ipAttributes, PropVariantToCardinal, attributes);
+  Directory = (attributes & faDirectory) != 0;
+  if (PropVariantToBoolean(Fetch(Index, kpidIsDir), kpidIsDir, directory)) {
+    present.Include(ipAttributes);
+    Directory = directory;
   }
+  number(kpidSize, ipFileSize, PropVariantToInt64, size);
+  number(kpidPackSize, ipPackedSize, PropVariantToInt64, size);
+  number(kpidCTime, ipCreationTime, PropVariantToFileTime, time);
+  number(kpidATime, ipLastAccessTime, PropVariantToFileTime, time);
+  number(kpidMTime, ipLastWriteTime, PropVariantToFileTime, time);
+  text(kpidComment, ipComment);
+  text(kpidHostOS, ipHostOS);
+  text(kpidFileSystem, ipHostFS);
+  text(kpidUser, ipUser);
+  text(kpidGroup, ipGroup);
+  number(kpidCRC, ipCRC, PropVariantToCardinal, cardinal);
+  text(kpidMethod, ipMethod);
+  number(kpidEncrypted, ipEncrypted, PropVariantToBoolean, directory);
+  number(kpidPosixAttrib, ipPosixAttrib, PropVariantToCardinal, cardinal);
+  text(kpidSymLink, ipLink);
+  // Not a property of its own: only its type is checked, as the loader converts it.
+  (void)PropVariantHoldsText(Fetch(Index, kpidHardLink), kpidHardLink, false);
+  return present;
+}
 
- private:
-  // Whether Field of Entry has been read; another entry forgets what was read of the last.
-  bool Known(uint32_t Entry, int Field) {
-    if (Entry != FEntry) {
-      FEntry = Entry;
-      FRead = 0;
-    }
-    return (FRead & (1u << Field)) != 0;
+int64_t TVazHandlerEntries::Number(uint32_t Entry, TVazCompressionItemProperty Property) {
+  std::lock_guard<std::mutex> hold(FLock);
+  if (!Known(Entry, Property)) {
+    FNumbers[Property] = ReadNumber(Entry, Property);
+    FRead |= 1u << Property;
   }
+  return FNumbers[Property];
+}
 
-  const PROPVARIANT& Fetch(uint32_t Entry, PROPID Id) {
-    CheckSevenzipCall(FHandler->GetProperty(Entry, Id, FValue.Put()));
-    return FValue.Value();
+std::string TVazHandlerEntries::Text(uint32_t Entry, int Field) {
+  // Kept since the listing, and never changed: no lock.
+  if (Field == ipPackedName) return std::string(Name(Entry));
+  std::lock_guard<std::mutex> hold(FLock);
+  if (!Known(Entry, Field)) {
+    FTexts[Field] = ReadText(Entry, Field);
+    FRead |= 1u << Field;
   }
+  return FTexts[Field];
+}
 
-  template <class T>
-  T Read(uint32_t Entry, PROPID Id, bool (*Convert)(const PROPVARIANT&, PROPID, T&)) {
+// Whether Field of Entry has been read; another entry forgets what was read of the last.
+bool TVazHandlerEntries::Known(uint32_t Entry, int Field) {
+  if (Entry != FEntry) {
+    FEntry = Entry;
+    FRead = 0;
+  }
+  return (FRead & (1u << Field)) != 0;
+}
+
+const PROPVARIANT& TVazHandlerEntries::Fetch(uint32_t Entry, PROPID Id) {
+  CheckSevenzipCall(FHandler->GetProperty(Entry, Id, FValue.Put()));
+  return FValue.Value();
+}
+
+int64_t TVazHandlerEntries::ReadNumber(uint32_t Entry, TVazCompressionItemProperty Property) {
+  auto read = [&]<class T>(PROPID Id, bool (*Convert)(const PROPVARIANT&, PROPID, T&)) {
     T converted{};
     if (!Convert(Fetch(Entry, Id), Id, converted)) converted = T{};
     return converted;
-  }
-
-  int64_t ReadNumber(uint32_t Entry, TVazCompressionItemProperty Property) {
-    int64_t number = 0;
-    switch (Property) {
-      case ipPackedSize: number = Read(Entry, kpidPackSize, PropVariantToInt64); break;
-      case ipFileSize: number = Read(Entry, kpidSize, PropVariantToInt64); break;
-      case ipCreationTime: number = static_cast<int64_t>(Read(Entry, kpidCTime, PropVariantToFileTime)); break;
-      case ipLastAccessTime: number = static_cast<int64_t>(Read(Entry, kpidATime, PropVariantToFileTime)); break;
-      case ipLastWriteTime: number = static_cast<int64_t>(Read(Entry, kpidMTime, PropVariantToFileTime)); break;
-      case ipCRC: number = Read(Entry, kpidCRC, PropVariantToCardinal); break;
-      case ipPosixAttrib: number = Read(Entry, kpidPosixAttrib, PropVariantToCardinal); break;
-      case ipEncrypted: number = Read(Entry, kpidEncrypted, PropVariantToBoolean) ? 1 : 0; break;
-      case ipAttributes: {
-        // The directory flag lives in the attributes: the entry's own flag has the last word.
-        uint32_t attributes = Read(Entry, kpidAttrib, PropVariantToCardinal);
-        bool directory = false;
-        if (PropVariantToBoolean(Fetch(Entry, kpidIsDir), kpidIsDir, directory))
-          attributes = directory ? (attributes | faDirectory) : (attributes & ~faDirectory);
-        number = attributes;
-        break;
-      }
-      default: break;
+  };
+  switch (Property) {
+    case ipPackedSize: return read(kpidPackSize, PropVariantToInt64);
+    case ipFileSize: return read(kpidSize, PropVariantToInt64);
+    case ipCreationTime: return static_cast<int64_t>(read(kpidCTime, PropVariantToFileTime));
+    case ipLastAccessTime: return static_cast<int64_t>(read(kpidATime, PropVariantToFileTime));
+    case ipLastWriteTime: return static_cast<int64_t>(read(kpidMTime, PropVariantToFileTime));
+    case ipCRC: return read(kpidCRC, PropVariantToCardinal);
+    case ipPosixAttrib: return read(kpidPosixAttrib, PropVariantToCardinal);
+    case ipEncrypted: return read(kpidEncrypted, PropVariantToBoolean) ? 1 : 0;
+    case ipAttributes: {
+      // The directory flag lives in the attributes: the entry's own flag has the last word.
+      uint32_t attributes = read(kpidAttrib, PropVariantToCardinal);
+      bool directory = false;
+      if (PropVariantToBoolean(Fetch(Entry, kpidIsDir), kpidIsDir, directory))
+        attributes = directory ? (attributes | faDirectory) : (attributes & ~faDirectory);
+      return attributes;
     }
-    return number;
+    default: return 0;
   }
+}
 
-  std::string ReadText(uint32_t Entry, int Field) {
-    std::string text;
-    auto read = [&](PROPID Id) {
-      if (!PropVariantToText(Fetch(Entry, Id), Id, text)) text.clear();
-    };
-    switch (Field) {
-      case ipPackedName:
-        if (!PropVariantToName(Fetch(Entry, kpidPath), kpidPath, text)) text.clear();
-        break;
-      case ipPackedExtension:
-        read(kpidExtension);
-        if (!text.empty() && text.front() != '.') text.insert(text.begin(), '.');
-        break;
-      case ipComment: read(kpidComment); break;
-      case ipHostOS: read(kpidHostOS); break;
-      case ipHostFS: read(kpidFileSystem); break;
-      case ipUser: read(kpidUser); break;
-      case ipGroup: read(kpidGroup); break;
-      case ipMethod: read(kpidMethod); break;
-      case ipLink: read(kpidSymLink); break;
-      case kVazHardLinkField: read(kpidHardLink); break;
-      default: break;
-    }
-    return text;
+std::string TVazHandlerEntries::ReadText(uint32_t Entry, int Field) {
+  std::string text;
+  auto read = [&](PROPID Id) {
+    if (!PropVariantToText(Fetch(Entry, Id), Id, text)) text.clear();
+  };
+  switch (Field) {
+    case ipPackedExtension:
+      read(kpidExtension);
+      if (!text.empty() && text.front() != '.') text.insert(text.begin(), '.');
+      break;
+    case ipComment: read(kpidComment); break;
+    case ipHostOS: read(kpidHostOS); break;
+    case ipHostFS: read(kpidFileSystem); break;
+    case ipUser: read(kpidUser); break;
+    case ipGroup: read(kpidGroup); break;
+    case ipMethod: read(kpidMethod); break;
+    case ipLink: read(kpidSymLink); break;
+    case kVazHardLinkField: read(kpidHardLink); break;
+    default: break;
   }
-
-  TComPtr<IInArchive> FHandler;
-  std::mutex FLock;
-  uint32_t FEntry = kNoEntry;
-  uint32_t FRead = 0;  // the fields of FEntry read so far
-  TPropVariant FValue;
-  int64_t FNumbers[kFieldCount] = {};
-  std::string FTexts[kFieldCount];
-};
-
-}  // namespace
-
-std::unique_ptr<TVazListedEntries> NewHandlerEntries(TComPtr<IInArchive> Handler) {
-  return std::make_unique<THandlerEntries>(std::move(Handler));
+  return text;
 }
 
 }  // namespace vaz

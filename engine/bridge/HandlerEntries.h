@@ -1,17 +1,63 @@
 #pragma once
 // The listed entries of an opened library handler, read property by property as items ask.
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ListedItems.h"
 #include "ComPtr.h"
 #include "Interfaces.h"
+#include "Values.h"
 
 namespace vaz {
 
-// Reads each property as the item loader converts it, one library call for one property (two
-// for the attributes, which take the directory flag). The last entry asked for is kept with
-// what was read of it, so that the steps that read several properties of one item read each
-// once; its lock keeps the calls of several threads one at a time.
-std::unique_ptr<TVazListedEntries> NewHandlerEntries(TComPtr<IInArchive> Handler);
+// Each property is read as the item loader converts it, one library call for one property (two
+// for the attributes, which take the directory flag). The names, which every step asks for,
+// are kept from the listing on, packed one after the other; of the other properties the last
+// entry asked for is kept with what was read of it, so that the steps that read several
+// properties of one item read each once. A lock keeps the library calls of several threads
+// one at a time.
+class TVazHandlerEntries final : public TVazListedEntries {
+ public:
+  TVazHandlerEntries(TComPtr<IInArchive> Handler, uint32_t Count);
+
+  // Learns entry Index (the next one, checked: EListError for one the archive does not hold):
+  // keeps its name, and answers which properties the item loader would make valid and
+  // whether it is a folder; a value of a type no property takes raises as it would there.
+  TVazCompressionItemProperties Learn(uint32_t Index, bool& Directory);
+
+  int64_t Number(uint32_t Entry, TVazCompressionItemProperty Property) override;
+  std::string Text(uint32_t Entry, int Field) override;
+
+ private:
+  bool Known(uint32_t Entry, int Field);
+  const PROPVARIANT& Fetch(uint32_t Entry, PROPID Id);
+  int64_t ReadNumber(uint32_t Entry, TVazCompressionItemProperty Property);
+  std::string ReadText(uint32_t Entry, int Field);
+  void KeepName(std::string_view Name);
+  std::string_view Name(uint32_t Entry) const;
+
+  static constexpr int kFieldCount = kVazHardLinkField + 1;
+  static constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+
+  TComPtr<IInArchive> FHandler;
+  // The names, each ended by a zero, in blocks of kNameBlock bytes that never move (a longer
+  // name has a block of its own, which takes the places of as many as it needs); where each
+  // entry's starts, counted from the first block.
+  static constexpr uint64_t kNameBlock = 1u << 20;
+  std::vector<std::unique_ptr<char[]>> FNameBlocks;
+  uint64_t FNameEnd = 0;
+  std::vector<uint32_t> FNameOf;
+  std::mutex FLock;
+  uint32_t FEntry = kNoEntry;
+  uint32_t FRead = 0;  // the fields of FEntry read so far
+  TPropVariant FValue;
+  std::string FText;
+  int64_t FNumbers[kFieldCount] = {};
+  std::string FTexts[kFieldCount];
+};
 
 }  // namespace vaz

@@ -65,47 +65,4 @@ void LoadItemFromArchive(IInArchive* Archive, int32_t Index, TVazCompressionItem
   Item.SetModifiedProperties({});
 }
 
-TVazCompressionItemProperties ListedEntryProperties(IInArchive* Archive, uint32_t Index) {
-  CheckArchiveItemIndex(Archive, Index);
-  TVazCompressionItemProperties present;
-  TPropVariant value;
-  auto fetch = [&](PROPID Id) -> const PROPVARIANT& {
-    CheckSevenzipCall(Archive->GetProperty(Index, Id, value.Put()));
-    return value.Value();
-  };
-  auto mark = [&](TVazCompressionItemProperty Property, bool Holds) {
-    if (Holds) present.Include(Property);
-  };
-  auto text = [&](PROPID Id, TVazCompressionItemProperty Property) {
-    mark(Property, PropVariantHoldsText(fetch(Id), Id, false));
-  };
-  auto number = [&]<class T>(PROPID Id, TVazCompressionItemProperty Property,
-                             bool (*Convert)(const PROPVARIANT&, PROPID, T&)) {
-    T converted{};
-    mark(Property, Convert(fetch(Id), Id, converted));
-  };
-  mark(ipPackedName, PropVariantHoldsText(fetch(kpidPath), kpidPath, true));
-  text(kpidExtension, ipPackedExtension);
-  number(kpidAttrib, ipAttributes, PropVariantToCardinal);
-  number(kpidIsDir, ipAttributes, PropVariantToBoolean);
-  number(kpidSize, ipFileSize, PropVariantToInt64);
-  number(kpidPackSize, ipPackedSize, PropVariantToInt64);
-  number(kpidCTime, ipCreationTime, PropVariantToFileTime);
-  number(kpidATime, ipLastAccessTime, PropVariantToFileTime);
-  number(kpidMTime, ipLastWriteTime, PropVariantToFileTime);
-  text(kpidComment, ipComment);
-  text(kpidHostOS, ipHostOS);
-  text(kpidFileSystem, ipHostFS);
-  text(kpidUser, ipUser);
-  text(kpidGroup, ipGroup);
-  number(kpidCRC, ipCRC, PropVariantToCardinal);
-  text(kpidMethod, ipMethod);
-  number(kpidEncrypted, ipEncrypted, PropVariantToBoolean);
-  number(kpidPosixAttrib, ipPosixAttrib, PropVariantToCardinal);
-  text(kpidSymLink, ipLink);
-  // Not a property of its own: only its type is checked, as the loader converts it.
-  (void)PropVariantHoldsText(fetch(kpidHardLink), kpidHardLink, false);
-  return present;
-}
-
 }  // namespace vaz

@@ -109,14 +109,21 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   if (count == kUnknownItemCount) return;
   // A handler that read its archive in one pass may not keep what it read: its items hold
   // their values. The others' items read them from the handler as they are asked for.
-  const bool held = Archive.OpenedInOnePass();
-  if (!held) Archive.SetListedEntries(NewHandlerEntries(TComPtr<IInArchive>(Handler)));
+  TVazHandlerEntries* entries = nullptr;
+  if (!Archive.OpenedInOnePass()) {
+    auto made = std::make_unique<TVazHandlerEntries>(TComPtr<IInArchive>(Handler), count);
+    entries = made.get();
+    Archive.SetListedEntries(std::move(made));
+  }
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
-    if (held)
+    if (entries) {
+      bool directory = false;
+      const TVazCompressionItemProperties present = entries->Learn(i, directory);
+      TVazListedItems::Attach(*item, i, present, directory);
+    } else {
       LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
-    else
-      TVazListedItems::Attach(*item, i, ListedEntryProperties(Handler, i));
+    }
     Append(std::move(item));
   }
 }

@@ -344,7 +344,12 @@ std::string TVazCompressionItem::FileName() const {
   return FWork ? FWork->FileName : std::string();
 }
 
-bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }
+bool TVazCompressionItem::Directory() const {
+  CheckReadAccess(ipAttributes);
+  // Every step asks it: the listing noted it, beside the attributes it reads when asked.
+  if (FListed && !(FOwn && (FOwn->Has & Bit(ipAttributes)))) return FListedDirectory;
+  return (OwnNumber(ipAttributes, &TOwnValues::Attributes) & faDirectory) != 0;
+}
 
 void TVazCompressionItem::SetDirectory(bool Value) {
   CheckWriteAccess(ipAttributes);

@@ -5,7 +5,8 @@
 
 namespace vaz {
 
-void TVazListedItems::Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present) {
+void TVazListedItems::Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present,
+                             bool Directory) {
   Item.FOwn.reset();
   Item.ReleaseStream();
   Item.FWork.reset();
@@ -13,6 +14,7 @@ void TVazListedItems::Attach(TVazCompressionItem& Item, uint32_t Entry, TVazComp
   Item.FValidProperties = Present;
   Item.FModifiedProperties = {};
   Item.FListed = true;
+  Item.FListedDirectory = Directory;
 }
 
 void TVazListedItems::Hold(TVazCompressionItem& Item, bool ForAWhile) {

@@ -28,9 +28,10 @@ class TVazListedEntries {
 
 // What the engine does with items of listed entries, beside their public interface.
 struct TVazListedItems {
-  // Makes Item stand for Entry, which has the properties Present: no values of its own, none
-  // modified, no file name or stream.
-  static void Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present);
+  // Makes Item stand for Entry, which has the properties Present and is a folder or not: no
+  // values of its own, none modified, no file name or stream.
+  static void Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present,
+                     bool Directory);
   // Copies what Item would read from the listed entries into its own values. For a while
   // (ForAWhile, an extraction on several threads) they are read from the entries again once
   // the extraction ends; else for good, and the item no longer reads the entries.

@@ -238,6 +238,7 @@ class VAZ_API TVazCompressionItem {
   bool FOwnsHandedIn : 1 = false;  // OwnsStream while no stream is handed in
   bool FSelected : 1 = false;
   bool FListed : 1 = false;  // reads what it was not given from the archive's listed entries
+  bool FListedDirectory : 1 = false;  // the listed entry is a folder
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
   TVazExtractionRefusal FExtractionRefusal = erNone;
 };
