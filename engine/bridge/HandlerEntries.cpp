@@ -4,8 +4,8 @@
 
 #include "ItemPropertyReaders.h"
 #include "ResultCheck.h"
-#include <vazarchive/model/Errors.h>
 #include "FileAttributes.h"
+#include <vazarchive/model/Errors.h>
 #include "PropIds.h"
 
 namespace vaz {
@@ -40,9 +40,10 @@ std::string_view TVazHandlerEntries::Name(uint32_t Entry) const {
   return FNameBlocks[at / kNameBlock].get() + at % kNameBlock;
 }
 
-TVazCompressionItemProperties TVazHandlerEntries::Learn(uint32_t Index, bool& Directory) {
+TVazListedItems::TEntryFacts TVazHandlerEntries::Learn(uint32_t Index) {
   CheckArchiveItemIndex(FHandler.Get(), Index);
-  TVazCompressionItemProperties present;
+  TVazListedItems::TEntryFacts facts;
+  TVazCompressionItemProperties& present = facts.Present;
   auto mark = [&](TVazCompressionItemProperty Property, bool Holds) {
     if (Holds) present.Include(Property);
   };
@@ -63,10 +64,10 @@ TVazCompressionItemProperties TVazHandlerEntries::Learn(uint32_t Index, bool& Di
   TFileTime time = 0;
   uint32_t cardinal = 0;
   number(kpidAttrib, ipAttributes, PropVariantToCardinal, attributes);
-  Directory = (attributes & faDirectory) != 0;
+  facts.Directory = (attributes & faDirectory) != 0;
   if (PropVariantToBoolean(Fetch(Index, kpidIsDir), kpidIsDir, directory)) {
     present.Include(ipAttributes);
-    Directory = directory;
+    facts.Directory = directory;
   }
   number(kpidSize, ipFileSize, PropVariantToInt64, size);
   number(kpidPackSize, ipPackedSize, PropVariantToInt64, size);
@@ -83,9 +84,9 @@ TVazCompressionItemProperties TVazHandlerEntries::Learn(uint32_t Index, bool& Di
   number(kpidEncrypted, ipEncrypted, PropVariantToBoolean, directory);
   number(kpidPosixAttrib, ipPosixAttrib, PropVariantToCardinal, cardinal);
   text(kpidSymLink, ipLink);
-  // Not a property of its own: only its type is checked, as the loader converts it.
-  (void)PropVariantHoldsText(Fetch(Index, kpidHardLink), kpidHardLink, false);
-  return present;
+  // Not a property of its own: the item knows whether there is one (an empty text is none).
+  facts.HardLink = PropVariantHoldsText(Fetch(Index, kpidHardLink), kpidHardLink, true);
+  return facts;
 }
 
 int64_t TVazHandlerEntries::Number(uint32_t Entry, TVazCompressionItemProperty Property) {
@@ -137,14 +138,7 @@ int64_t TVazHandlerEntries::ReadNumber(uint32_t Entry, TVazCompressionItemProper
     case ipCRC: return read(kpidCRC, PropVariantToCardinal);
     case ipPosixAttrib: return read(kpidPosixAttrib, PropVariantToCardinal);
     case ipEncrypted: return read(kpidEncrypted, PropVariantToBoolean) ? 1 : 0;
-    case ipAttributes: {
-      // The directory flag lives in the attributes: the entry's own flag has the last word.
-      uint32_t attributes = read(kpidAttrib, PropVariantToCardinal);
-      bool directory = false;
-      if (PropVariantToBoolean(Fetch(Entry, kpidIsDir), kpidIsDir, directory))
-        attributes = directory ? (attributes | faDirectory) : (attributes & ~faDirectory);
-      return attributes;
-    }
+    case ipAttributes: return read(kpidAttrib, PropVariantToCardinal);
     default: return 0;
   }
 }

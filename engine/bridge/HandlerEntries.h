@@ -14,8 +14,8 @@
 
 namespace vaz {
 
-// Each property is read as the item loader converts it, one library call for one property (two
-// for the attributes, which take the directory flag). The names, which every step asks for,
+// Each property is read as the item loader converts it, one library call for one property. The
+// names, which every step asks for,
 // are kept from the listing on, packed one after the other; of the other properties the last
 // entry asked for is kept with what was read of it, so that the steps that read several
 // properties of one item read each once. A lock keeps the library calls of several threads
@@ -25,9 +25,9 @@ class TVazHandlerEntries final : public TVazListedEntries {
   TVazHandlerEntries(TComPtr<IInArchive> Handler, uint32_t Count);
 
   // Learns entry Index (the next one, checked: EListError for one the archive does not hold):
-  // keeps its name, and answers which properties the item loader would make valid and
-  // whether it is a folder; a value of a type no property takes raises as it would there.
-  TVazCompressionItemProperties Learn(uint32_t Index, bool& Directory);
+  // keeps its name, and answers what its item is to know; a value of a type no property
+  // takes raises as it would in the item loader.
+  TVazListedItems::TEntryFacts Learn(uint32_t Index);
 
   int64_t Number(uint32_t Entry, TVazCompressionItemProperty Property) override;
   std::string Text(uint32_t Entry, int Field) override;

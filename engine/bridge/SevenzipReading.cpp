@@ -117,13 +117,10 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   }
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
-    if (entries) {
-      bool directory = false;
-      const TVazCompressionItemProperties present = entries->Learn(i, directory);
-      TVazListedItems::Attach(*item, i, present, directory);
-    } else {
+    if (entries)
+      TVazListedItems::Attach(*item, i, entries->Learn(i));
+    else
       LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
-    }
     Append(std::move(item));
   }
 }

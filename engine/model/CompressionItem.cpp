@@ -18,12 +18,6 @@
 
 namespace vaz {
 
-namespace {
-
-constexpr uint32_t Bit(int Field) { return 1u << Field; }
-
-}  // namespace
-
 TVazCompressionItem::TVazCompressionItem(TVazCompressionArchive* Archive) : FArchive(Archive) {}
 
 TVazCompressionItem::~TVazCompressionItem() {
@@ -75,33 +69,28 @@ void TVazItemText::Assign(std::string_view Value) {
   FBlock = std::move(block);
 }
 
-// A value is the item's own when it was given one, else the listed entry's, else none.
-template <class T>
-T TVazCompressionItem::OwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field) const {
-  if (FOwn && (FOwn->Has & Bit(Property))) return (*FOwn).*Field;
-  if (TVazListedEntries* listed = FListed ? FArchive->ListedEntries() : nullptr)
-    return static_cast<T>(listed->Number(FPackedIndex, Property));
-  return T{};
-}
-
 template <class T, class V>
 void TVazCompressionItem::SetOwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field, V Value) {
   CheckWriteAccess(Property);
   TOwnValues& own = Own();
   own.*Field = static_cast<T>(Value);
-  own.Has |= Bit(Property);
-  own.Loaded &= ~Bit(Property);
+  own.Has |= ItemFieldBit(Property);
+  own.Loaded &= ~ItemFieldBit(Property);
   MarkProperty(Property);
 }
 
 std::string TVazCompressionItem::ListedText(int Field) const {
-  TVazListedEntries* listed = FListed ? FArchive->ListedEntries() : nullptr;
+  // What the entry does not have is empty, as in an item filled from it.
+  const bool held = Field == kVazHardLinkField
+                        ? FListedHardLink
+                        : FValidProperties.Contains(static_cast<TVazCompressionItemProperty>(Field));
+  TVazListedEntries* listed = FListed && held ? FArchive->ListedEntries() : nullptr;
   return listed ? listed->Text(FPackedIndex, Field) : std::string();
 }
 
 std::string TVazCompressionItem::SharedText(TVazCompressionItemProperty Property,
                                             const std::string* TOwnValues::*Field) const {
-  if (FOwn && (FOwn->Has & Bit(Property))) {
+  if (FOwn && (FOwn->Has & ItemFieldBit(Property))) {
     const std::string* text = (*FOwn).*Field;
     return text ? *text : std::string();
   }
@@ -123,13 +112,13 @@ void TVazCompressionItem::SetSharedText(TVazCompressionItemProperty Property, co
     kept = std::move(Value);
     text = &kept;
   }
-  own.Has |= Bit(Property);
-  own.Loaded &= ~Bit(Property);
+  own.Has |= ItemFieldBit(Property);
+  own.Loaded &= ~ItemFieldBit(Property);
   MarkProperty(Property);
 }
 
 std::string TVazCompressionItem::RareText(int Field) const {
-  if (FOwn && (FOwn->Has & Bit(Field))) return FOwn->RareText(Field);
+  if (FOwn && (FOwn->Has & ItemFieldBit(Field))) return FOwn->RareText(Field);
   return ListedText(Field);
 }
 
@@ -137,8 +126,8 @@ void TVazCompressionItem::SetRareText(int Field, std::string Value) {
   TOwnValues& own = Own();
   if (!Value.empty() && !own.Rare) own.Rare = std::make_unique<TOwnValues::TRare>();
   if (own.Rare) (*own.Rare).*TOwnValues::RareField(Field) = std::move(Value);
-  own.Has |= Bit(Field);
-  own.Loaded &= ~Bit(Field);
+  own.Has |= ItemFieldBit(Field);
+  own.Loaded &= ~ItemFieldBit(Field);
 }
 
 void TVazCompressionItem::ReleaseStream() {
@@ -319,7 +308,7 @@ void TVazCompressionItem::SetMethod(std::string Value) {
 }
 std::string TVazCompressionItem::PackedName() const {
   CheckReadAccess(ipPackedName);
-  if (FOwn && (FOwn->Has & Bit(ipPackedName))) return std::string(FOwn->PackedName.View());
+  if (FOwn && (FOwn->Has & ItemFieldBit(ipPackedName))) return std::string(FOwn->PackedName.View());
   return ListedText(ipPackedName);
 }
 int64_t TVazCompressionItem::PackedSize() const {
@@ -347,7 +336,7 @@ std::string TVazCompressionItem::FileName() const {
 bool TVazCompressionItem::Directory() const {
   CheckReadAccess(ipAttributes);
   // Every step asks it: the listing noted it, beside the attributes it reads when asked.
-  if (FListed && !(FOwn && (FOwn->Has & Bit(ipAttributes)))) return FListedDirectory;
+  if (FListed && !(FOwn && (FOwn->Has & ItemFieldBit(ipAttributes)))) return FListedDirectory;
   return (OwnNumber(ipAttributes, &TOwnValues::Attributes) & faDirectory) != 0;
 }
 
@@ -356,8 +345,8 @@ void TVazCompressionItem::SetDirectory(bool Value) {
   const uint32_t attributes = OwnNumber(ipAttributes, &TOwnValues::Attributes);
   TOwnValues& own = Own();
   own.Attributes = Value ? (attributes | faDirectory) : (attributes & ~faDirectory);
-  own.Has |= Bit(ipAttributes);
-  own.Loaded &= ~Bit(ipAttributes);
+  own.Has |= ItemFieldBit(ipAttributes);
+  own.Loaded &= ~ItemFieldBit(ipAttributes);
   MarkProperty(ipAttributes);
 }
 
@@ -366,7 +355,7 @@ TVazCompressionItemKind TVazCompressionItem::Kind() const { return Directory() ?
 std::string TVazCompressionItem::PackedExtension() const {
   CheckReadAccess(ipPackedExtension);
   const std::string name =
-      FOwn && (FOwn->Has & Bit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
+      FOwn && (FOwn->Has & ItemFieldBit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
   return name.empty() ? RareText(ipPackedExtension) : ExtractPackedExt(name);
 }
 
@@ -379,7 +368,7 @@ void TVazCompressionItem::SetPackedExtension(std::string Value) {
 
 void TVazCompressionItem::SetPackedName(std::string Value) {
   const std::string current =
-      FOwn && (FOwn->Has & Bit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
+      FOwn && (FOwn->Has & ItemFieldBit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
   if (Value == current) return;
   CheckWriteAccess(ipPackedName);
   TVazCompressArchive* compressArchive = FArchive ? FArchive->AsCompressArchive() : nullptr;
@@ -396,8 +385,8 @@ void TVazCompressionItem::SetPackedName(std::string Value) {
   }
   TOwnValues& own = Own();
   own.PackedName.Assign(Value);
-  own.Has |= Bit(ipPackedName);
-  own.Loaded &= ~Bit(ipPackedName);
+  own.Has |= ItemFieldBit(ipPackedName);
+  own.Loaded &= ~ItemFieldBit(ipPackedName);
   MarkProperty(ipPackedName);
 }
 

@@ -9,9 +9,13 @@
 
 #include <vazarchive/model/CompressionItem.h>
 #include "ExtractedFile.h"
+#include "FileAttributes.h"
 #include "ListedItems.h"
 
 namespace vaz {
+
+// The bit of a property (or kVazHardLinkField) in the masks of the values an item holds.
+constexpr uint32_t ItemFieldBit(int Field) { return 1u << Field; }
 
 struct TVazCompressionItem::TOwnValues {
   uint32_t Has = 0;     // bit n: property n (kVazHardLinkField: the hard link) is held here
@@ -75,5 +79,19 @@ struct TVazCompressionItem::TWorkState {
 
   bool Empty() const { return !Stream && !FileStream && FileName.empty() && !Extracted && !HasOwnerIds; }
 };
+
+// A value is the item's own when it was given one, else the listed entry's, else none.
+template <class T>
+inline T TVazCompressionItem::OwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field) const {
+  if (FOwn && (FOwn->Has & ItemFieldBit(Property))) return (*FOwn).*Field;
+  // What the entry does not have is 0, as in an item filled from it.
+  TVazListedEntries* listed = FListed && FValidProperties.Contains(Property) ? FArchive->ListedEntries() : nullptr;
+  if (!listed) return T{};
+  const int64_t value = listed->Number(FPackedIndex, Property);
+  // The entry's attributes as it stores them; whether it is a folder was learnt with the listing.
+  if (Property == ipAttributes)
+    return static_cast<T>(FListedDirectory ? (value | faDirectory) : (value & ~int64_t{faDirectory}));
+  return static_cast<T>(value);
+}
 
 }  // namespace vaz

@@ -5,16 +5,16 @@
 
 namespace vaz {
 
-void TVazListedItems::Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present,
-                             bool Directory) {
+void TVazListedItems::Attach(TVazCompressionItem& Item, uint32_t Entry, const TEntryFacts& Facts) {
   Item.FOwn.reset();
   Item.ReleaseStream();
   Item.FWork.reset();
   Item.FPackedIndex = Entry;
-  Item.FValidProperties = Present;
+  Item.FValidProperties = Facts.Present;
   Item.FModifiedProperties = {};
   Item.FListed = true;
-  Item.FListedDirectory = Directory;
+  Item.FListedDirectory = Facts.Directory;
+  Item.FListedHardLink = Facts.HardLink;
 }
 
 void TVazListedItems::Hold(TVazCompressionItem& Item, bool ForAWhile) {
@@ -22,11 +22,10 @@ void TVazListedItems::Hold(TVazCompressionItem& Item, bool ForAWhile) {
   if (!listed) return;
   using TOwn = TVazCompressionItem::TOwnValues;
   TOwn& own = Item.Own();
-  const uint32_t entry = Item.FPackedIndex;
   uint32_t copied = 0;
   auto number = [&]<class T>(TVazCompressionItemProperty Property, T TOwn::*Field) {
     if (own.Has & (1u << Property)) return;
-    own.*Field = static_cast<T>(listed->Number(entry, Property));
+    own.*Field = Item.OwnNumber(Property, Field);
     copied |= 1u << Property;
   };
   number(ipPackedSize, &TOwn::PackedSize);
@@ -39,12 +38,12 @@ void TVazListedItems::Hold(TVazCompressionItem& Item, bool ForAWhile) {
   number(ipPosixAttrib, &TOwn::PosixAttrib);
   number(ipEncrypted, &TOwn::Encrypted);
   if (!(own.Has & (1u << ipPackedName))) {
-    own.PackedName.Assign(listed->Text(entry, ipPackedName));
+    own.PackedName.Assign(Item.ListedText(ipPackedName));
     copied |= 1u << ipPackedName;
   }
   auto shared = [&](TVazCompressionItemProperty Property, const std::string* TOwn::*Field) {
     if (own.Has & (1u << Property)) return;
-    const std::string text = listed->Text(entry, Property);
+    const std::string text = Item.ListedText(Property);
     own.*Field = text.empty() ? nullptr : Item.FArchive->ShareItemText(text);
     copied |= 1u << Property;
   };
@@ -54,7 +53,7 @@ void TVazListedItems::Hold(TVazCompressionItem& Item, bool ForAWhile) {
   shared(ipGroup, &TOwn::Group);
   for (const int field : {int(ipComment), int(ipHostFS), int(ipLink), int(ipPackedExtension), kVazHardLinkField}) {
     if (own.Has & (1u << field)) continue;
-    std::string text = listed->Text(entry, field);
+    std::string text = Item.ListedText(field);
     if (!text.empty() && !own.Rare) own.Rare = std::make_unique<TOwn::TRare>();
     if (own.Rare) (*own.Rare).*TOwn::RareField(field) = std::move(text);
     copied |= 1u << field;

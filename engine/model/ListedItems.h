@@ -19,7 +19,8 @@ class TVazListedEntries {
  public:
   virtual ~TVazListedEntries() = default;
   // A number of Entry, as the item's setter would have stored it: a size, a time, the
-  // attributes with the directory flag, the CRC, the mode, or Encrypted as 0 or 1; 0 for none.
+  // attributes (whose directory flag the item takes from the listing), the CRC, the mode, or
+  // Encrypted as 0 or 1; 0 for none.
   virtual int64_t Number(uint32_t Entry, TVazCompressionItemProperty Property) = 0;
   // A text of Entry (a property, or kVazHardLinkField), as the item's setter would have stored
   // it; empty for none.
@@ -28,10 +29,14 @@ class TVazListedEntries {
 
 // What the engine does with items of listed entries, beside their public interface.
 struct TVazListedItems {
-  // Makes Item stand for Entry, which has the properties Present and is a folder or not: no
-  // values of its own, none modified, no file name or stream.
-  static void Attach(TVazCompressionItem& Item, uint32_t Entry, TVazCompressionItemProperties Present,
-                     bool Directory);
+  // What a listing learns of each entry beside its name.
+  struct TEntryFacts {
+    TVazCompressionItemProperties Present;  // what the item loader would make valid
+    bool Directory = false;                 // the directory flag of its attributes
+    bool HardLink = false;                  // it names a file before it
+  };
+  // Makes Item stand for Entry: no values of its own, none modified, no file name or stream.
+  static void Attach(TVazCompressionItem& Item, uint32_t Entry, const TEntryFacts& Facts);
   // Copies what Item would read from the listed entries into its own values. For a while
   // (ForAWhile, an extraction on several threads) they are read from the entries again once
   // the extraction ends; else for good, and the item no longer reads the entries.

@@ -239,6 +239,7 @@ class VAZ_API TVazCompressionItem {
   bool FSelected : 1 = false;
   bool FListed : 1 = false;  // reads what it was not given from the archive's listed entries
   bool FListedDirectory : 1 = false;  // the listed entry is a folder
+  bool FListedHardLink : 1 = false;   // the listed entry is another name of a file before it
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
   TVazExtractionRefusal FExtractionRefusal = erNone;
 };
