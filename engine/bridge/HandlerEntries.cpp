@@ -11,7 +11,37 @@
 namespace vaz {
 
 TVazHandlerEntries::TVazHandlerEntries(TComPtr<IInArchive> Handler, uint32_t Count) : FHandler(std::move(Handler)) {
-  FNameOf.reserve(Count);
+  FKept.reserve(Count);
+  // Number 0 is no text kept.
+  for (std::vector<std::string>& texts : FSharedTexts) texts.emplace_back();
+}
+
+int TVazHandlerEntries::SharedSlot(int Field) {
+  switch (Field) {
+    case ipHostOS: return 0;
+    case ipMethod: return 1;
+    case ipUser: return 2;
+    case ipGroup: return 3;
+    default: return -1;
+  }
+}
+
+uint8_t TVazHandlerEntries::ShareText(int Slot, const PROPVARIANT& Value, PROPID PropID) {
+  if ((Value.vt != VT_BSTR && Value.vt != VT_LPWSTR) || !Value.pwszVal) return 0;
+  // Entries in a row mostly share theirs: the last one is known again as it is.
+  if (FLastNumber[Slot] != 0 && FLastShared[Slot] == Value.pwszVal) return FLastNumber[Slot];
+  std::string text;
+  PropVariantToText(Value, PropID, text);
+  std::vector<std::string>& texts = FSharedTexts[Slot];
+  size_t number = 1;
+  while (number < texts.size() && texts[number] != text) ++number;
+  if (number == texts.size()) {
+    if (texts.size() > 0xFF) return 0;
+    texts.push_back(std::move(text));
+  }
+  FLastShared[Slot] = Value.pwszVal;
+  FLastNumber[Slot] = static_cast<uint8_t>(number);
+  return FLastNumber[Slot];
 }
 
 void TVazHandlerEntries::KeepName(std::string_view Name) {
@@ -32,11 +62,11 @@ void TVazHandlerEntries::KeepName(std::string_view Name) {
   char* place = FNameBlocks[at / kNameBlock].get() + at % kNameBlock;
   std::memcpy(place, Name.data(), Name.size());
   place[Name.size()] = '\0';
-  FNameOf.push_back(static_cast<uint32_t>(at));
+  FKept.emplace_back().Name = static_cast<uint32_t>(at);
 }
 
 std::string_view TVazHandlerEntries::Name(uint32_t Entry) const {
-  const uint32_t at = FNameOf[Entry];
+  const uint32_t at = FKept[Entry].Name;
   return FNameBlocks[at / kNameBlock].get() + at % kNameBlock;
 }
 
@@ -75,12 +105,20 @@ TVazListedItems::TEntryFacts TVazHandlerEntries::Learn(uint32_t Index) {
   number(kpidATime, ipLastAccessTime, PropVariantToFileTime, time);
   number(kpidMTime, ipLastWriteTime, PropVariantToFileTime, time);
   text(kpidComment, ipComment);
-  text(kpidHostOS, ipHostOS);
+  std::array<uint8_t, kSharedSlots>& shared = FKept.back().Shared;
+  auto sharedText = [&](PROPID Id, TVazCompressionItemProperty Property) {
+    const PROPVARIANT& value = Fetch(Index, Id);
+    const bool holds = PropVariantHoldsText(value, Id, false);
+    mark(Property, holds);
+    const int slot = SharedSlot(Property);
+    shared[slot] = holds ? ShareText(slot, value, Id) : 0;
+  };
+  sharedText(kpidHostOS, ipHostOS);
   text(kpidFileSystem, ipHostFS);
-  text(kpidUser, ipUser);
-  text(kpidGroup, ipGroup);
+  sharedText(kpidUser, ipUser);
+  sharedText(kpidGroup, ipGroup);
   number(kpidCRC, ipCRC, PropVariantToCardinal, cardinal);
-  text(kpidMethod, ipMethod);
+  sharedText(kpidMethod, ipMethod);
   number(kpidEncrypted, ipEncrypted, PropVariantToBoolean, directory);
   number(kpidPosixAttrib, ipPosixAttrib, PropVariantToCardinal, cardinal);
   text(kpidSymLink, ipLink);
@@ -101,6 +139,8 @@ int64_t TVazHandlerEntries::Number(uint32_t Entry, TVazCompressionItemProperty P
 std::string TVazHandlerEntries::Text(uint32_t Entry, int Field) {
   // Kept since the listing, and never changed: no lock.
   if (Field == ipPackedName) return std::string(Name(Entry));
+  if (const int slot = SharedSlot(Field); slot >= 0)
+    if (const uint8_t number = FKept[Entry].Shared[slot]) return FSharedTexts[slot][number];
   std::lock_guard<std::mutex> hold(FLock);
   if (!Known(Entry, Field)) {
     FTexts[Field] = ReadText(Entry, Field);
