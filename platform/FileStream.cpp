@@ -49,6 +49,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
   // A file just opened without O_APPEND is at its start.
   FRegular = known && S_ISREG(st.st_mode);
   if (FRegular) FPosition = 0;
+  if (FRegular) FMeasuredSize = st.st_size;
 }
 
 TFileStream::TFileStream(const std::string& fileName, int handle, bool regular)
@@ -70,7 +71,9 @@ std::unique_ptr<TFileStream> TFileStream::OpenExisting(const std::string& fileNa
     ::close(handle);
     return nullptr;
   }
-  return std::unique_ptr<TFileStream>(new TFileStream(fileName, handle, known && S_ISREG(st.st_mode)));
+  std::unique_ptr<TFileStream> stream(new TFileStream(fileName, handle, known && S_ISREG(st.st_mode)));
+  if (stream->FRegular) stream->FMeasuredSize = st.st_size;
+  return stream;
 }
 
 std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName) {
@@ -91,6 +94,7 @@ int TFileStream::Handle() const {
   if (FPosition >= 0) ::lseek(FHandle, FPosition, SEEK_SET);
   FPosition = -1;
   FEndSeen = -1;
+  ForgetReadAhead();
   return FHandle;
 }
 
@@ -129,6 +133,7 @@ void TFileStream::Flush() {
 int64_t TFileStream::GetSize() {
   struct stat st {};
   if (::fstat(FHandle, &st) != 0) return TStream::GetSize();
+  if (FRegular) FMeasuredSize = st.st_size;
   return st.st_size;
 }
 
@@ -142,6 +147,7 @@ void TFileStream::SetSize(int64_t newSize) {
     result = ::ftruncate(FHandle, newSize);
   } while (result != 0 && errno == EINTR);
   FEndSeen = -1;
+  ForgetReadAhead();
   if (result != 0) {
     const int code = errno;
     throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + SysErrorMessage(code), code,

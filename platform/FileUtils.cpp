@@ -45,6 +45,8 @@ bool FileExists(const std::string& fileName) {
 
 bool CanReadFile(const std::string& fileName) { return ::access(fileName.c_str(), R_OK) == 0; }
 
+uint32_t CallerUserId() { return static_cast<uint32_t>(::getuid()); }
+
 bool DirectoryExists(const std::string& dir) {
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -1,6 +1,7 @@
 #pragma once
 // File and folder operations, and the names that depend on what is on disk or where the
 // process runs. The text of paths alone is PathNames.h's.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace vaz {
 [[nodiscard]] bool FileExists(const std::string& fileName);  // a non-directory
 // Whether this process may open the file for reading.
 [[nodiscard]] bool CanReadFile(const std::string& fileName);
+// The user whose permissions this process's file access is checked with (the real user id,
+// as CanReadFile weighs them); a value no owner id has where the system has no such numbers.
+[[nodiscard]] uint32_t CallerUserId();
 [[nodiscard]] bool DirectoryExists(const std::string& dir);
 [[nodiscard]] bool IsSymbolicLink(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.

@@ -55,6 +55,14 @@ ssize_t ReadFullyAt(int fd, void* buffer, size_t count, off_t offset) {
                        [=](char* at, size_t n) { return ::pread(fd, at, n, offset + (at - start)); });
 }
 
+ssize_t ReadOnceAt(int fd, void* buffer, size_t count, off_t offset) {
+  ssize_t n;
+  do {
+    n = ::pread(fd, buffer, count, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 ssize_t WriteFullyAt(int fd, const void* buffer, size_t count, off_t offset) {
   const char* const start = static_cast<const char*>(buffer);
   return TransferFully(start, count,

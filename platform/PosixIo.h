@@ -16,5 +16,9 @@ ssize_t WriteFully(int fd, const void* buffer, size_t count);
 // The same at a given offset (pread/pwrite), leaving the file's own offset alone.
 ssize_t ReadFullyAt(int fd, void* buffer, size_t count, off_t offset);
 ssize_t WriteFullyAt(int fd, const void* buffer, size_t count, off_t offset);
+// One read at a given offset, retried only when interrupted: a short answer is left to the
+// caller, which may know whether it met the end. Where the system reads in one call as much
+// as the file holds, this is ReadFullyAt.
+ssize_t ReadOnceAt(int fd, void* buffer, size_t count, off_t offset);
 
 }  // namespace vaz

@@ -105,7 +105,9 @@ bool TStreamPipe::WriterFailedFirst() const {
 int32_t TStreamPipe::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   std::unique_lock lock(FLock);
+  FReaderWaits = true;
   FChanged.wait(lock, [&] { return FFilled > 0 || FWritingClosed || FReadingClosed; });
+  FReaderWaits = false;
   if (FReadingClosed) throw EStreamError("The pipe's reading end is closed");
   if (FFilled == 0) {
     if (FWritingFailed) throw EStreamError("The data written into the pipe is not complete: its writer failed");
@@ -116,14 +118,18 @@ int32_t TStreamPipe::Read(void* buffer, int32_t count) {
   std::memcpy(buffer, FBuffer.data() + FStart, n);
   FStart = (FStart + n) % FBuffer.size();
   FFilled -= n;
-  FChanged.notify_all();
+  if (FWriterWaits && FBuffer.size() - FFilled >= FWriterNeeds) FChanged.notify_all();
   return static_cast<int32_t>(n);
 }
 
 int32_t TStreamPipe::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   std::unique_lock lock(FLock);
-  FChanged.wait(lock, [&] { return FFilled < FBuffer.size() || FReadingClosed || FWritingClosed; });
+  // A quarter of the pipe, or what is to be written when that is less.
+  FWriterNeeds = std::min(static_cast<size_t>(count), std::max<size_t>(FBuffer.size() / 4, 1));
+  FWriterWaits = true;
+  FChanged.wait(lock, [&] { return FBuffer.size() - FFilled >= FWriterNeeds || FReadingClosed || FWritingClosed; });
+  FWriterWaits = false;
   if (FReadingClosed) throw EStreamError("The pipe's reader is gone");
   if (FWritingClosed) throw EStreamError("The pipe's writing end is closed");
   const size_t end = (FStart + FFilled) % FBuffer.size();
@@ -131,7 +137,7 @@ int32_t TStreamPipe::Write(const void* buffer, int32_t count) {
   const size_t n = std::min({static_cast<size_t>(count), room, FBuffer.size() - end});
   std::memcpy(FBuffer.data() + end, buffer, n);
   FFilled += n;
-  FChanged.notify_all();
+  if (FReaderWaits) FChanged.notify_all();
   return static_cast<int32_t>(n);
 }
 

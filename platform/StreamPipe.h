@@ -44,6 +44,12 @@ class TStreamPipe {
   bool FWritingFailed = false;
   bool FReadingClosed = false;
   bool FWriterFailedFirst = false;
+  // Who waits, and for how much room the writer waits: each side wakes the other only when
+  // that one can go on, and a waiting writer only once a good part of the pipe is free, so
+  // that small reads of a full pipe do not hand the two threads to and fro for each read.
+  bool FReaderWaits = false;
+  bool FWriterWaits = false;
+  size_t FWriterNeeds = 0;
 };
 
 }  // namespace vaz

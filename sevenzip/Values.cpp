@@ -21,7 +21,19 @@ TBStr& TBStr::operator=(TBStr&& other) noexcept {
 
 TBStr::~TBStr() { Reset(); }
 
-TBStr TBStr::FromUtf8(std::string_view text) { return FromWide(Utf8ToWide(text)); }
+TBStr TBStr::FromUtf8(std::string_view text) {
+  // Names, owners and methods are mostly short and ASCII: widened in place, without a string
+  // made and freed for each.
+  constexpr size_t kShort = 256;
+  if (text.size() <= kShort) {
+    OLECHAR wide[kShort];
+    size_t i = 0;
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+      wide[i] = static_cast<OLECHAR>(static_cast<unsigned char>(text[i]));
+    if (i == text.size()) return FromWide(std::wstring_view(wide, i));
+  }
+  return FromWide(Utf8ToWide(text));
+}
 
 TBStr TBStr::FromWide(std::wstring_view text) {
   // The length form keeps embedded NUL characters; an empty view may have no data at all.

@@ -125,8 +125,8 @@ class TItemAdder {
     } else if (S_ISDIR(mode)) {
       AddDirectoryItem(name, path);
       AddContents(path, absolute, name + "/");
-    } else if (!IsOwnFile(absolute) && Readable(path, mode)) {
-      AddFileItem(name, path);
+    } else if (!IsOwnFile(absolute) && Packable(path, mode)) {
+      AddFileItem(name, path, true);
     }
     FEarlierRoots.push_back(name);
   }
@@ -145,16 +145,26 @@ class TItemAdder {
   const std::vector<std::string>& Dropped() const { return FDropped; }
 
  private:
-  void AddFileItem(const std::string& name, const std::string& path) {
+  // mustRead: a regular file, which goes in only when it can be read (see Packable).
+  void AddFileItem(const std::string& name, const std::string& path, bool mustRead = false) {
     if (FRules) {
+      // Before the rules: an unreadable file counts as not there.
+      if (mustRead && !CanReadFile(path)) return LeaveUnreadableOut(path);
       FSeen.insert(name);
       const TUpdateAction action = FRules->Action(StateOf(name, path), FUpdateCommand);
       if (action == TUpdateAction::Drop && FStored.count(name)) FDropped.push_back(name);
       if (action != TUpdateAction::Pack) return;
+      FArchive.AddFile(name, path);
+    } else if (mustRead) {
+      // The archive answers from the file's mode where it can, without asking the system.
+      if (!FArchive.AddReadableFile(name, path)) return LeaveUnreadableOut(path);
+    } else {
+      FArchive.AddFile(name, path);
     }
-    FArchive.AddFile(name, path);
     ++FAdded;
   }
+
+  void LeaveUnreadableOut(const std::string& path) { FSession.Warn("cannot read " + path + "; left out"); }
 
   // A folder follows the rules too (its time changes with what it holds); what it holds is
   // weighed on its own whatever the folder's fate.
@@ -218,8 +228,8 @@ class TItemAdder {
       } else if (folder) {
         AddDirectoryItem(name, path);
         AddContents(path, absoluteSlash + e.Name, name + "/");
-      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
-        AddFileItem(name, path);
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Packable(path, ModeOf(e))) {
+        AddFileItem(name, path, true);
       }
     }
   }
@@ -250,18 +260,15 @@ class TItemAdder {
     return true;
   }
 
-  // mode is the file's (links followed), or the link's own when it leads nowhere.
-  bool Readable(const std::string& path, uint32_t mode) {
+  // mode is the file's (links followed), or the link's own when it leads nowhere. Whether the
+  // file can be read is AddFileItem's to find out.
+  bool Packable(const std::string& path, uint32_t mode) {
     if (S_ISLNK(mode)) {
       FSession.Warn("cannot read " + path + " (a link that leads nowhere); left out");
       return false;
     }
     if (!S_ISREG(mode)) {
       FSession.Warn(path + " is no regular file; left out");
-      return false;
-    }
-    if (!CanReadFile(path)) {
-      FSession.Warn("cannot read " + path + "; left out");
       return false;
     }
     return true;
@@ -301,8 +308,8 @@ class TItemAdder {
       } else if (e.Attributes & kDirectoryAttribute) {
         AddDirectoryItem(name, path);
         AddContents(path, absoluteSlash + e.Name, name + "/");
-      } else if (!IsOwnFile(absoluteSlash + e.Name) && Readable(path, ModeOf(e))) {
-        AddFileItem(name, path);
+      } else if (!IsOwnFile(absoluteSlash + e.Name) && Packable(path, ModeOf(e))) {
+        AddFileItem(name, path, true);
       }
     }
   }

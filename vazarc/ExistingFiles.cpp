@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/FileTime.h>
@@ -44,10 +43,10 @@ std::optional<TOverwrite> TExistingFiles::Ask(const TVazCompressionItem& item, c
                                              ? std::optional<TFileTime>(item.LastWriteTime())
                                              : std::nullopt);
   for (;;) {
-    std::cerr << question << "? (Y)es / (N)o / (A)lways / (S)kip all / A(u)to rename all / (Q)uit? " << std::flush;
+    StandardError() << question + "? (Y)es / (N)o / (A)lways / (S)kip all / A(u)to rename all / (Q)uit? ";
     std::string answer;
-    if (!std::getline(std::cin, answer)) answer = "q";
-    std::cerr << '\n';
+    if (!ReadStandardInputLine(answer)) answer = "q";
+    StandardError() << '\n';
     if (answer.empty()) continue;
     switch (std::tolower(static_cast<unsigned char>(answer[0]))) {
       case 'y': return TOverwrite::Replace;

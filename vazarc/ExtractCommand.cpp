@@ -197,10 +197,12 @@ int RunExtraction(TSession& session, TMode mode) {
     if (!item.Selected()) continue;
     const std::string name = item.ValidProperties().Contains(ipPackedName) ? item.PackedName() : std::string();
     // Names are the archive maker's text: shown escaped, they cannot drive the terminal or
-    // forge a line of the report.
-    const std::string shown = !name.empty()    ? PrintableName(name)
-                              : cl.FromStdin ? std::string(kNamelessItemName)
-                                             : "(item " + std::to_string(i) + ")";
+    // forge a line of the report. Only a report about the item needs it.
+    const auto shown = [&] {
+      return !name.empty()    ? PrintableName(name)
+             : cl.FromStdin ? std::string(kNamelessItemName)
+                            : "(item " + std::to_string(i) + ")";
+    };
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
     // t works out no targets; a name that extraction would refuse is still reported so.
@@ -208,22 +210,22 @@ int RunExtraction(TSession& session, TMode mode) {
                                               ? (name.empty() ? erNone : ExtractionNameRefusal(name, item.Directory()))
                                               : item.ExtractionRefusal();
     if (refusal != erNone) {
-      session.Warn(shown + ": refused, " + ExtractionRefusalText(refusal, destination, item.ExtractionError()));
+      session.Warn(shown() + ": refused, " + ExtractionRefusalText(refusal, destination, item.ExtractionError()));
     } else if (result == osWriteError) {
-      session.Warn(shown + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
+      session.Warn(shown() + ": cannot be written, " + SysErrorMessage(item.ExtractionError()));
     } else if (Failed(result)) {
-      session.Error(shown + ": " + FailureText(result) +
+      session.Error(shown() + ": " + FailureText(result) +
                     (item.Encrypted() ? " (wrong or missing password?)" : ""));
     } else if (fate == ifKept) {
-      session.Warn(shown + ": kept the existing file (-aoa replaces it, -aou keeps both)");
+      session.Warn(shown() + ": kept the existing file (-aoa replaces it, -aou keeps both)");
     } else if (fate == ifSkipped) {
       // The rule asked for: no warning.
     } else if (fate == ifNotReached) {
       // The library gave up before it: the archive's data ends or breaks there.
-      session.Error(shown + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
+      session.Error(shown() + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
     } else if ((mode == TMode::Test || cl.ToStdout) && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
-      session.Error(shown + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
+      session.Error(shown() + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
                     std::to_string(item.FileSize()) + " expected");
     } else {
       (item.Directory() ? folders : files) += 1;

@@ -40,7 +40,7 @@ int RunFormats(TSession& session) {
   }
   for (int32_t i = 0; i < registry.CompressFormatCount(); ++i) RowFor(rows, *registry.CompressFormatAt(i)).Write = true;
 
-  std::ostream& out = session.Out();
+  TTextOutput& out = session.Out();
   out << "Formats:\n Type      WRU  Name               Masks\n";
   for (const TFormatRow& row : rows) {
     char line[64];

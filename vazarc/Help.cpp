@@ -2,7 +2,7 @@
 
 namespace vaz::cli {
 
-void WriteHelp(std::ostream& out) {
+void WriteHelp(TTextOutput& out) {
   out << R"(Usage: vazarc <command> [<switches>...] <archive> [<names>...] [@<list file>...]
        vazarc l|t|x|e -si -tTYPE [<switches>...] [<names>...]   (the archive on standard input)
 

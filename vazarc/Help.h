@@ -1,8 +1,8 @@
 #pragma once
-#include <ostream>
+#include "vazarc/TextOutput.h"
 
 namespace vaz::cli {
 
-void WriteHelp(std::ostream& out);
+void WriteHelp(TTextOutput& out);
 
 }  // namespace vaz::cli

@@ -1,4 +1,3 @@
-#include <iostream>
 
 #include "vazarc/Engine.h"
 #include "vazarc/ArchiveOpening.h"
@@ -60,7 +59,7 @@ int RunList(TSession& session) {
   if (InterruptRequested()) return kExitUserStop;
   CheckDecodedWhole(*archive);
 
-  std::ostream& out = session.Out();
+  TTextOutput& out = session.Out();
   out << "Listing archive: " << cl.Archive << "\n\n--\nPath = " << cl.Archive
       << "\nType = " << FormatLabel(archive->ClassInfo()) << "\n";
   // As the 7z command shows them: what is listed below may be only part of the archive.

@@ -84,7 +84,7 @@ std::string FormatCRC(std::optional<uint32_t> crc) {
   return buf;
 }
 
-TListWriter::TListWriter(std::ostream& out, bool technical) : FOut(out), FTechnical(technical) {
+TListWriter::TListWriter(TTextOutput& out, bool technical) : FOut(out), FTechnical(technical) {
   if (FTechnical)
     FOut << "----------\n";
   else

@@ -3,7 +3,7 @@
 // archive items, so the layout does not depend on how the engine stores a property.
 #include <cstdint>
 #include <optional>
-#include <ostream>
+#include "vazarc/TextOutput.h"
 #include <string>
 
 #include <vazarchive/platform/FileTime.h>
@@ -39,13 +39,13 @@ std::string FormatCRC(std::optional<uint32_t> crc);
 // Writes one entry at a time, so that a listing of many items holds no copy of them all.
 class TListWriter {
  public:
-  TListWriter(std::ostream& out, bool technical);
+  TListWriter(TTextOutput& out, bool technical);
   void Add(const TListEntry& entry);
   // The totals line of the table.
   void Finish();
 
  private:
-  std::ostream& FOut;
+  TTextOutput& FOut;
   bool FTechnical;
   int64_t FSize = 0, FPacked = 0, FFiles = 0, FFolders = 0;
   std::optional<TFileTime> FLatest;

@@ -5,11 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "vazarc/Interrupt.h"
+#include "vazarc/PasswordFileLine.h"
 #include "vazarc/PasswordPrompt.h"
 
 namespace vaz::cli {
@@ -31,13 +31,6 @@ class TFileHandle {
   int FFd;
 };
 
-// Read straight into the secret with plain read(2): a file stream would keep its own buffer
-// of the file and free it unwiped.
-struct TChunk {
-  char Data[256];
-  ~TChunk() { WipeMemory(Data, sizeof Data); }
-};
-
 }  // namespace
 
 TSecret ReadPasswordFile(const std::string& fileName) {
@@ -47,25 +40,14 @@ TSecret ReadPasswordFile(const std::string& fileName) {
   struct stat st {};
   if (fstat(file.Fd(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)))
     throw EPasswordError("the password file " + fileName + " is not a regular file or a FIFO");
-  TSecret line;
-  line.Reserve(TSecret::kTypicalCapacity);
-  TChunk chunk;
-  size_t total = 0;
-  for (;;) {
-    const ssize_t n = read(file.Fd(), chunk.Data, sizeof chunk.Data);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
-    if (n == 0) break;
-    const std::string_view got(chunk.Data, static_cast<size_t>(n));
-    const size_t end = got.find('\n');
-    total += std::min(got.size(), end);
-    if (total > kMaxPasswordFileLine)
-      throw EPasswordError("the password in " + fileName + " is longer than 4 KiB");
-    line.Append(got.substr(0, end));
-    if (end != std::string_view::npos) break;
-  }
-  if (!line.Empty() && line.Text().back() == '\r') line.PopBack();
-  return line;
+  return ReadPasswordLine(fileName, [&](char* data, size_t size) -> size_t {
+    for (;;) {
+      const ssize_t n = read(file.Fd(), data, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR)
+        throw EPasswordError("cannot read the password file " + fileName + ": " + std::strerror(errno));
+    }
+  });
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #endif
 
 #include <cstdio>
-#include <ostream>
+#include "vazarc/TextOutput.h"
 
 namespace vaz::cli {
 namespace {
@@ -20,7 +20,7 @@ double Seconds(const FILETIME& t) {
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 #endif
 
-void WriteLine(std::ostream& out, const char* label, double seconds, double global) {
+void WriteLine(TTextOutput& out, const char* label, double seconds, double global) {
   char line[96];
   const int percent = global > 0 ? static_cast<int>(seconds * 100 / global + 0.5) : 100;
   std::snprintf(line, sizeof line, "%-7s Time = %9.3f = %4d%%\n", label, seconds, percent);
@@ -29,7 +29,7 @@ void WriteLine(std::ostream& out, const char* label, double seconds, double glob
 
 }  // namespace
 
-void TRunTimes::Write(std::ostream& out) const {
+void TRunTimes::Write(TTextOutput& out) const {
   const double global = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
 #ifdef _WIN32
   FILETIME created{}, exited{}, kernelTime{}, userTime{};

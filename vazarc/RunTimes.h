@@ -2,14 +2,15 @@
 // -bt: the times a run took, in the lines the 7z command prints, so that scripts that time
 // one can time the other.
 #include <chrono>
-#include <iosfwd>
 
 namespace vaz::cli {
+
+class TTextOutput;
 
 class TRunTimes {
  public:
   TRunTimes() : FStart(std::chrono::steady_clock::now()) {}
-  void Write(std::ostream& out) const;
+  void Write(TTextOutput& out) const;
 
  private:
   std::chrono::steady_clock::time_point FStart;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <iostream>
-
 #include "vazarc/Engine.h"
 #include "vazarc/ExitCodes.h"
 #include "vazarc/Interrupt.h"
@@ -13,32 +11,32 @@ namespace vaz::cli {
 TSession::TSession(const TCommandLine& commandLine)
     : FCommandLine(commandLine), FProgress(!commandLine.NoProgress) {}
 
-std::ostream& TSession::Out() { return std::cout; }
+TTextOutput& TSession::Out() { return StandardOutput(); }
 
 void TSession::Note(const std::string& text) {
   if (FCommandLine.Quiet) return;
   FProgress.Finish();
-  (FCommandLine.ToStdout ? std::cerr : std::cout) << text << '\n';
+  (FCommandLine.ToStdout ? StandardError() : StandardOutput()) << text + '\n';
 }
 
 void TSession::ItemLine(int level, char mark, const std::string& name) {
   if (FCommandLine.Quiet || FCommandLine.ItemLevel < level) return;
   FProgress.Finish();
-  (FCommandLine.ToStdout ? std::cerr : std::cout) << mark << ' ' << PrintableName(name) << '\n';
+  (FCommandLine.ToStdout ? StandardError() : StandardOutput()) << std::string{mark, ' '} + PrintableName(name) + '\n';
 }
 
 void TSession::Warn(const std::string& text) {
   ++FWarnings;
   FProgress.Finish();
-  std::cout.flush();
-  std::cerr << "vazarc: WARNING: " << text << '\n';
+  StandardOutput().Flush();
+  StandardError() << "vazarc: WARNING: " + text + '\n';
 }
 
 void TSession::Error(const std::string& text) {
   ++FErrors;
   FProgress.Finish();
-  std::cout.flush();
-  std::cerr << "vazarc: ERROR: " << text << '\n';
+  StandardOutput().Flush();
+  StandardError() << "vazarc: ERROR: " + text + '\n';
 }
 
 void TSession::ReportArchiveDamage(const TVazCompressionArchive& archive, const std::string& name) {

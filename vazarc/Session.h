@@ -2,13 +2,13 @@
 // What every command shares: the parsed command line, where messages go, the progress line,
 // the password, and the warnings that decide between exit codes 0 and 1.
 #include <atomic>
-#include <iosfwd>
 #include <optional>
 #include <string>
 
 #include "vazarc/CommandLine.h"
 #include "vazarc/Password.h"
 #include "vazarc/ProgressMeter.h"
+#include "vazarc/TextOutput.h"
 
 namespace vaz {
 class TVazCompressionArchive;
@@ -23,7 +23,7 @@ class TSession {
   const TCommandLine& CommandLine() const { return FCommandLine; }
 
   // Listings: always printed.
-  std::ostream& Out();
+  TTextOutput& Out();
   // Informational messages: silenced by -bso0; on standard error under -so, which keeps
   // standard output for the data.
   void Note(const std::string& text);

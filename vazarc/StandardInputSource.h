@@ -15,6 +15,9 @@
 
 namespace vaz::cli {
 
+// The name its errors give as their file.
+inline constexpr const char* kStandardInputName = "standard input";
+
 class TStandardInputSource : public TStream {
  public:
   // The first bytes, to tell the format by; the first reads give them again.
@@ -57,7 +60,11 @@ class TStandardInputSource : public TStream {
       if (n >= 0) return static_cast<int32_t>(n);
       // Ctrl-C ends a wait for data that may never come.
       if (errno == EINTR && InterruptRequested()) throw EStreamError("stopped by the user");
-      if (errno != EINTR) throw EStreamError("cannot read standard input: " + SysErrorMessage(errno));
+      if (errno != EINTR) {
+        const int code = errno;
+        throw EStreamError("cannot read " + std::string(kStandardInputName) + ": " + SysErrorMessage(code), code,
+                           kStandardInputName);
+      }
     }
   }
 

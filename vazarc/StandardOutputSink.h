@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include <vazarchive/platform/Errors.h>
 #include <vazarchive/platform/Stream.h>
 #include "vazarc/Interrupt.h"
 
 namespace vaz::cli {
+
+// The name its errors give as their file.
+inline constexpr const char* kStandardOutputName = "standard output";
 
 class TStandardOutputSink : public TStream {
  public:
@@ -24,7 +28,12 @@ class TStandardOutputSink : public TStream {
       const ssize_t n = ::write(STDOUT_FILENO, bytes + written, static_cast<size_t>(count - written));
       if (n < 0 && errno == EINTR && InterruptRequested()) throw EStreamError("stopped by the user");
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EStreamError("cannot write to standard output: " + SysErrorMessage(errno));
+      if (n <= 0) {
+        // A write that takes nothing and says no reason is a device that takes no more.
+        const int code = n < 0 ? errno : EIO;
+        throw EStreamError("cannot write to " + std::string(kStandardOutputName) + ": " + SysErrorMessage(code), code,
+                           kStandardOutputName);
+      }
       written += static_cast<int32_t>(n);
     }
     FCount += count;

@@ -1,5 +1,4 @@
 // --version: what a bug report needs, the program's version and which 7-Zip library it drives.
-#include <iostream>
 
 #include "vazarc/Commands.h"
 #include "vazarc/Engine.h"
@@ -9,12 +8,13 @@
 namespace vaz::cli {
 
 int RunVersion(TSession& session) {
-  std::ostream& out = session.Out();
+  TTextOutput& out = session.Out();
   out << "vazarc " << VAZARCHIVE_VERSION << " (vazarchive engine " << VazarchiveVersion() << ")\n";
   const TVazSevenzipLibraryInfo library = SevenzipLibraryInfo();
   if (!library.Loaded) {
     out << "7-Zip library: not found\n";
-    std::cerr << "vazarc: ERROR: cannot load the 7-Zip library: " << library.LoadError << '\n';
+    out.Flush();
+    StandardError() << "vazarc: ERROR: cannot load the 7-Zip library: " + library.LoadError + '\n';
     return kExitFatal;
   }
   out << "7-Zip library " << (library.Version.empty() ? "(version not reported)" : library.Version) << ": "

@@ -1,7 +1,6 @@
 // vazarc: the engine's command line. main only parses, dispatches and turns what went wrong
 // into the exit codes scripts expect.
 #include <clocale>
-#include <iostream>
 #include <new>
 
 #include "vazarc/Engine.h"
@@ -32,7 +31,7 @@ int Dispatch(TSession& session) {
     case TCommand::Version: return RunVersion(session);
     case TCommand::Help: break;
   }
-  WriteHelp(std::cout);
+  WriteHelp(StandardOutput());
   return kExitOK;
 }
 
@@ -50,14 +49,14 @@ void RefusePasswordTypedAfterP(const TCommandLine& cl) {
 }
 
 int Fatal(const std::string& message) {
-  std::cout.flush();
-  std::cerr << "vazarc: ERROR: " << message << '\n';
+  StandardOutput().Flush();
+  StandardError() << "vazarc: ERROR: " + message + '\n';
   return kExitFatal;
 }
 
 int Stopped() {
-  std::cout.flush();
-  std::cerr << "vazarc: stopped by the user\n";
+  StandardOutput().Flush();
+  StandardError() << "vazarc: stopped by the user\n";
   return kExitUserStop;
 }
 
@@ -67,7 +66,7 @@ int Run(const std::vector<std::string>& args) {
   try {
     commandLine = ParseCommandLine(args);
   } catch (const ECommandLineError& e) {
-    std::cerr << "vazarc: command line error: " << e.what() << "\n(see vazarc --help)\n";
+    StandardError() << std::string("vazarc: command line error: ") + e.what() + "\n(see vazarc --help)\n";
     return kExitCommandLine;
   }
   TSession session(commandLine);
@@ -76,13 +75,13 @@ int Run(const std::vector<std::string>& args) {
     const TRunTimes& Times;
     bool Wanted;
     ~TTimesAtEnd() {
-      if (Wanted) Times.Write(std::cout);
+      if (Wanted) Times.Write(StandardOutput());
     }
   } timesAtEnd{times, commandLine.ShowTimes};
   try {
     // Every format the library reads, beyond the catalogue's; a library that cannot be loaded
-    // is reported by the first command that needs it.
-    RegisterLibraryFormats();
+    // is reported by the first command that needs it. The help needs none of them.
+    if (commandLine.Command != TCommand::Help) RegisterLibraryFormats();
     RefusePasswordTypedAfterP(commandLine);
     int code = Dispatch(session);
     session.Progress().Finish();
@@ -90,24 +89,24 @@ int Run(const std::vector<std::string>& args) {
     return code;
   } catch (const ECommandLineError& e) {
     session.Progress().Finish();
-    std::cerr << "vazarc: command line error: " << e.what() << '\n';
+    StandardError() << std::string("vazarc: command line error: ") + e.what() + '\n';
     return kExitCommandLine;
   } catch (const EPasswordInterrupted&) {
     session.Progress().Finish();
     return Stopped();
   } catch (const std::bad_alloc&) {
     session.Progress().Finish();
-    std::cerr << "vazarc: ERROR: not enough memory\n";
+    StandardError() << "vazarc: ERROR: not enough memory\n";
     return kExitMemory;
   } catch (const EOutOfMemory&) {
     session.Progress().Finish();
-    std::cerr << "vazarc: ERROR: not enough memory\n";
+    StandardError() << "vazarc: ERROR: not enough memory\n";
     return kExitMemory;
   } catch (const EOleException& e) {
     session.Progress().Finish();
     if (InterruptRequested()) return Stopped();
     if (e.ErrorCode() == E_OUTOFMEMORY) {
-      std::cerr << "vazarc: ERROR: not enough memory\n";
+      StandardError() << "vazarc: ERROR: not enough memory\n";
       return kExitMemory;
     }
     return Fatal(e.Message());
@@ -127,10 +126,9 @@ int vaz::cli::Main(const std::vector<std::string>& args) {
   // flag (Info-ZIP's zip writes them so); numbers keep one form for scripts.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
-  std::ios::sync_with_stdio(false);
   vaz::cli::InstallInterruptHandler();
   int code = vaz::cli::Run(args);
-  std::cout.flush();
+  vaz::cli::StandardOutput().Flush();
   return code;
 }
 

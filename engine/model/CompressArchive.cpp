@@ -26,6 +26,11 @@ VAZ_DEFINE_ARCHIVE_CLASS(TVazCompressArchive, TVazCompressionArchive, [](TVazArc
 
 namespace {
 
+// What AddNamedFile answers for a file left out because it cannot be read.
+constexpr int32_t kUnreadableFile = -2;
+// The owner's read bit of a POSIX mode.
+constexpr uint32_t kOwnerRead = 0400;
+
 // An old volume to keep until the new ones are in: a file or a link, not a folder (which no
 // file can replace, so the move fails and says so).
 bool OldVolumeThere(const std::string& Name) {
@@ -280,15 +285,39 @@ const std::string& TVazCompressArchive::GroupName(uint32_t Gid) {
 }
 
 int32_t TVazCompressArchive::AddFile(const std::string& PackedName, const std::string& FileName) {
+  return AddNamedFile(PackedName, FileName, false);
+}
+
+std::optional<int32_t> TVazCompressArchive::AddReadableFile(const std::string& PackedName,
+                                                            const std::string& FileName) {
+  const int32_t index = AddNamedFile(PackedName, FileName, true);
+  if (index == kUnreadableFile) return std::nullopt;
+  return index;
+}
+
+int32_t TVazCompressArchive::AddNamedFile(const std::string& PackedName, const std::string& FileName,
+                                          bool OnlyReadable) {
   GuardNotCompressing();
-  return AppendItem(PrepareItem([&](TVazCompressionItem& item) {
+  bool unreadable = false;
+  std::unique_ptr<TVazCompressionItem> made = PrepareItem([&](TVazCompressionItem& item) {
     item.SetPackedName(PackedName);
     item.SetFileName(FileName);
+    if (OnlyReadable) {
+      if (!FCallerId) FCallerId = CallerUserId();
+      const auto owner = item.OwnerIds();
+      // The owner's read bit is what the system weighs for the owner; the file's first name
+      // is only recorded for a file that goes in.
+      const bool ownerMayRead = owner && owner->first == *FCallerId && (item.PosixAttrib() & kOwnerRead);
+      unreadable = !ownerMayRead && !CanReadFile(FileName);
+      if (unreadable) return;
+    }
     const auto identity = item.FileIdentity();
     if (!identity || !FormatHoldsHardLinks(ClassInfo())) return;
     const auto [first, fresh] = FFirstNames.try_emplace(*identity, PackedName);
     if (!fresh) item.SetHardLink(first->second);
-  }));
+  });
+  if (unreadable) return kUnreadableFile;
+  return AppendItem(std::move(made));
 }
 
 int32_t TVazCompressArchive::AddFile(const std::string& PackedName, TStream* Stream, bool OwnsStream) {

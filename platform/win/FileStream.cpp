@@ -95,6 +95,7 @@ int TFileStream::Handle() const {
   }
   FPosition = -1;
   FEndSeen = -1;
+  ForgetReadAhead();
   return FHandle;
 }
 
@@ -148,6 +149,7 @@ void TFileStream::SetSize(int64_t newSize) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = newSize;
   FEndSeen = -1;
+  ForgetReadAhead();
   if (newSize < 0 || !::SetFileInformationByHandle(IntToHandle(FHandle), FileEndOfFileInfo, &end, sizeof end)) {
     const DWORD code = newSize < 0 ? ERROR_NEGATIVE_SEEK : ::GetLastError();
     throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " + WindowsErrorMessage(code),

@@ -42,6 +42,9 @@ bool CanReadFile(const std::string& fileName) {
   return true;
 }
 
+// Windows gives files no numeric owner: no file is answered from its mode bits.
+uint32_t CallerUserId() { return UINT32_MAX; }
+
 bool DirectoryExists(const std::string& dir) {
   const DWORD attributes = AttributesOf(dir);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -112,6 +112,8 @@ ssize_t ReadFullyAt(int fd, void* buffer, size_t count, off_t offset) {
   });
 }
 
+ssize_t ReadOnceAt(int fd, void* buffer, size_t count, off_t offset) { return ReadFullyAt(fd, buffer, count, offset); }
+
 ssize_t WriteFullyAt(int fd, const void* buffer, size_t count, off_t offset) {
   const char* const start = static_cast<const char*>(buffer);
   return TransferFully(start, count, [=](const char* at, DWORD n, DWORD* moved) {

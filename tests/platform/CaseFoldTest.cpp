@@ -21,6 +21,10 @@ TEST(CaseFold, SameTextTable) {
            Case{"ΣΊΣΥΦΟΣ", "σίσυφος", true},  // both sigma forms fold alike
            Case{"ς", "σ", true},
            Case{"ä", "a", false},
+           Case{"ĀĂĄǄ", "āăąǆ", true},  // upper and lower case taking turns
+           Case{"Ā", "ă", false},
+           Case{"ẞ", "ß", true},
+           Case{"𐐀𐐁", "𐐨𐐩", true},  // beyond the 16-bit range
            Case{"a\xff", "A\xff", true},     // bytes that are no UTF-8 stay as they are
            Case{"a\xff", "a\xfe", false},
        }) {
@@ -46,6 +50,7 @@ TEST(CaseFold, OrderingFollowsFoldedForms) {
 TEST(CaseFold, UpperStartsAndReplace) {
   EXPECT_EQ(UpperCase("*.tar.gz"), "*.TAR.GZ");
   EXPECT_EQ(UpperCase("äöü σ"), "ÄÖÜ Σ");
+  EXPECT_EQ(UpperCase("āăą ǆ 𐐨 ÿ"), "ĀĂĄ Ǆ 𐐀 Ÿ");
   EXPECT_TRUE(StartsWithText("/Home/Ärger/x", "/home/ärger/"));
   EXPECT_FALSE(StartsWithText("/home", "/home/"));
   struct Case {

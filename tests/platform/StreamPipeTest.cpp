@@ -39,6 +39,31 @@ TEST(StreamPipe, CarriesTheDataInOrderThroughASmallBuffer) {
   EXPECT_THROW(reader->Seek(0, TSeekOrigin::soBeginning), EStreamError);
 }
 
+// A waiting writer is woken only once a part of the pipe is free, a waiting reader as soon as
+// anything came: reads and writes of every size against each other, smaller and larger than
+// the pipe and than the part a writer waits for, still carry everything in order.
+TEST(StreamPipe, ReadsAndWritesOfEverySizeMeet) {
+  const struct {
+    size_t Capacity, Write, Read;
+  } cases[] = {{1000, 1, 1}, {1000, 999, 1}, {1000, 5000, 3}, {1000, 7, 5000}, {3, 2, 1}, {1, 5, 5}, {4096, 512, 512}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Capacity) + " " + std::to_string(c.Write) + " " + std::to_string(c.Read));
+    auto pipe = std::make_shared<TStreamPipe>(c.Capacity);
+    const std::string sent = Pattern(4000);
+    std::unique_ptr<TStream> reader = TStreamPipe::ReadEnd(pipe, 0);
+    std::thread writer([&] {
+      std::unique_ptr<TStream> end = TStreamPipe::WriteEnd(pipe);
+      for (size_t at = 0; at < sent.size(); at += c.Write)
+        end->WriteBuffer(sent.data() + at, static_cast<int32_t>(std::min(c.Write, sent.size() - at)));
+      pipe->CloseWriting();
+    });
+    std::string received, block(c.Read, '\0');
+    for (int32_t n; (n = reader->Read(block.data(), static_cast<int32_t>(c.Read))) > 0;) received.append(block, 0, n);
+    writer.join();
+    EXPECT_TRUE(received == sent);
+  }
+}
+
 // One end fails or is freed while the other waits on it (or comes later).
 struct TEndingCase {
   const char* Name;

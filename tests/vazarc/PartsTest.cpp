@@ -116,11 +116,11 @@ TEST(ListColumns, TotalsCountFilesAndFolders) {
   entries[2].Path = "d/b";
   entries[2].Size = 5;
   entries[2].PackedSize = 5;
-  std::ostringstream out;
+  TTextOutput out(-1, true);
   TListWriter writer(out, false);
   for (const TListEntry& e : entries) writer.Add(e);
   writer.Finish();
-  EXPECT_NE(out.str().find("          15            9  2 files, 1 folders\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.Text().find("          15            9  2 files, 1 folders\n"), std::string::npos) << out.Text();
 }
 
 TEST(ProgressLine, ShowsPercentBytesRateAndTimeLeft) {

@@ -7,6 +7,8 @@
 // in out/ (names, modes, contents) and end with the same exit code. Where vazarc does more or
 // other than the 7z command on purpose, the row says why and names the line the 7z command is
 // run instead to give what vazarc must give.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "VazarcHarness.h"
@@ -40,6 +42,32 @@ TEST_F(TVazarcTest, StandardOutputTakesTheDataAsTheSevenZipCommandWritesIt) {
   const TRunResult wrong = Vazarc({"x", "-so", "-oout", "many.zip"});
   EXPECT_EQ(wrong.ExitCode, 7);
   EXPECT_FALSE(Exists("out"));
+}
+
+// Standard output or input that refuses the data is a fatal error (2, as the 7z command ends on
+// a full standard output), with a message that names the stream and the system's reason.
+TEST_F(TVazarcTest, AStandardStreamThatRefusesSaysWhichAndWhy) {
+  MakeSampleTree("src");
+  ASSERT_EQ(SevenZip({"a", "many.zip", "src"}).ExitCode, 0);
+  const std::string vazarc = "'" + VazarcPath() + "'";
+  const struct {
+    const char* Line;
+    const char* Named;
+    int Code;
+  } rows[] = {
+      {" x -so many.zip > /dev/full", "standard output", ENOSPC},
+      {" a -so -ttar new.tar src > /dev/full", "standard output", ENOSPC},
+      {" a -so -tgzip new.gz src/docs/guide.txt > /dev/full", "standard output", ENOSPC},
+      {" x -si -ttar -oout < .", "standard input", EISDIR},
+  };
+  for (const auto& row : rows) {
+    const TRunResult ours = RunProgram({"bash", "-c", vazarc + row.Line}, Dir);
+    EXPECT_EQ(ours.ExitCode, 2) << row.Line << ": " << ours.Err;
+    EXPECT_NE(ours.Err.find(row.Named), std::string::npos) << row.Line << ": " << ours.Err;
+    EXPECT_NE(ours.Err.find(std::strerror(row.Code)), std::string::npos) << row.Line << ": " << ours.Err;
+  }
+  EXPECT_FALSE(Exists("out"));
+  EXPECT_FALSE(Exists("new.tar"));
 }
 
 constexpr int kAsSevenZip = -1;

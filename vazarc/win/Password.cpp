@@ -5,12 +5,12 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string_view>
 
 #include "Utf.h"
 #include "WinText.h"
 #include "vazarc/Interrupt.h"
+#include "vazarc/PasswordFileLine.h"
 #include "vazarc/PasswordPrompt.h"
 
 namespace vaz::cli {
@@ -31,11 +31,6 @@ class THandle {
   HANDLE FHandle;
 };
 
-struct TChunk {
-  char Data[256];
-  ~TChunk() { WipeMemory(Data, sizeof Data); }
-};
-
 }  // namespace
 
 TSecret ReadPasswordFile(const std::string& fileName) {
@@ -47,27 +42,15 @@ TSecret ReadPasswordFile(const std::string& fileName) {
   const DWORD type = ::GetFileType(file.Get());
   if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE)
     throw EPasswordError("the password file " + fileName + " is not a regular file or a pipe");
-  TSecret line;
-  line.Reserve(TSecret::kTypicalCapacity);
-  TChunk chunk;
-  size_t total = 0;
-  for (;;) {
+  return ReadPasswordLine(fileName, [&](char* data, size_t size) -> size_t {
     DWORD n = 0;
-    if (!::ReadFile(file.Get(), chunk.Data, sizeof chunk.Data, &n, nullptr)) {
+    if (!::ReadFile(file.Get(), data, static_cast<DWORD>(size), &n, nullptr)) {
       const DWORD code = ::GetLastError();
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
       throw EPasswordError("cannot read the password file " + fileName + ": " + WindowsErrorMessage(code));
     }
-    if (n == 0) break;
-    const std::string_view got(chunk.Data, n);
-    const size_t end = got.find('\n');
-    total += std::min(got.size(), end);
-    if (total > kMaxPasswordFileLine) throw EPasswordError("the password in " + fileName + " is longer than 4 KiB");
-    line.Append(got.substr(0, end));
-    if (end != std::string_view::npos) break;
-  }
-  if (!line.Empty() && line.Text().back() == '\r') line.PopBack();
-  return line;
+    return n;
+  });
 }
 
 namespace {

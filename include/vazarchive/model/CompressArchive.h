@@ -53,6 +53,10 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   virtual int32_t AddDirectory(const std::string& PackedName, const std::string& DirName, bool RecurseIntoDir,
                                bool AddFilesInDir);
   virtual int32_t AddFile(const std::string& PackedName, const std::string& FileName);
+  // AddFile for a file that this process may read, and nothing (no index) for one it may not,
+  // which would fail the archive when it is written: the file's owner is answered from the
+  // mode the item was given, anyone else by asking the system (CanReadFile).
+  std::optional<int32_t> AddReadableFile(const std::string& PackedName, const std::string& FileName);
   // The item takes the stream when OwnsStream (also when it is refused). A null stream is
   // refused with EArgumentException. A Sequential stream (a pipe) gives the item no size: the
   // library reads it once, to its end, when the archive is written.
@@ -158,6 +162,9 @@ class VAZ_API TVazCompressArchive : public TVazCompressionArchive {
   std::map<uint32_t, std::string> FGroupNames;
 
  private:
+  int32_t AddNamedFile(const std::string& PackedName, const std::string& FileName, bool OnlyReadable);
+  // The user this process acts for, asked once.
+  std::optional<uint32_t> FCallerId;
   void UndoVolumeFiles(std::vector<TVolumeReplacement>& Moves, std::string& Reason);
 };
 

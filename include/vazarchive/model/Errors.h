@@ -26,16 +26,10 @@ class VAZ_API EVazCompressionFalse : public EVazCompressionError {
 // An extracted item's file could not be written (its folder refuses it, a folder is in its
 // place, the disk is full): the message names the item and the system's reason. ErrorCode()
 // is the errno value, FileName() the file the item was to be.
-class VAZ_API EVazCompressionWriteError : public EVazCompressionError {
+class VAZ_API EVazCompressionWriteError : public EVazCompressionError, public TFileErrorInfo {
  public:
   EVazCompressionWriteError(std::string message, int code, std::string fileName)
-      : EVazCompressionError(std::move(message)), FErrorCode(code), FFileName(std::move(fileName)) {}
-  int ErrorCode() const { return FErrorCode; }
-  const std::string& FileName() const { return FFileName; }
-
- private:
-  int FErrorCode;
-  std::string FFileName;
+      : EVazCompressionError(std::move(message)), TFileErrorInfo(code, std::move(fileName)) {}
 };
 
 // The library found the archive as a whole damaged (cut short, a broken header); the message

@@ -36,19 +36,28 @@ class VAZ_API EOSError : public Exception {
   int FErrorCode;
 };
 
-// A stream could not read, write, seek or flush; the message names the file. ErrorCode() is
-// the errno value of the system's refusal and FileName() the file, for a failure of a file;
-// 0 and empty for a failure that is no refusal of the system (a stream that cannot seek).
-class VAZ_API EStreamError : public Exception {
+// The system's refusal behind a failure of a file, carried by the errors that name one
+// (EStreamError, EVazCompressionWriteError): ErrorCode() is the errno value and FileName() the
+// file; 0 and empty when the failure was no refusal of the system. Not an exception itself:
+// catch the error classes that carry it.
+class TFileErrorInfo {
  public:
-  explicit EStreamError(std::string message, int code = 0, std::string fileName = std::string())
-      : Exception(std::move(message)), FErrorCode(code), FFileName(std::move(fileName)) {}
+  TFileErrorInfo(int code, std::string fileName) : FErrorCode(code), FFileName(std::move(fileName)) {}
   int ErrorCode() const { return FErrorCode; }
   const std::string& FileName() const { return FFileName; }
 
  private:
   int FErrorCode;
   std::string FFileName;
+};
+
+// A stream could not read, write, seek or flush; the message names the file. ErrorCode() is
+// the errno value of the system's refusal and FileName() the file, for a failure of a file;
+// 0 and empty for a failure that is no refusal of the system (a stream that cannot seek).
+class VAZ_API EStreamError : public Exception, public TFileErrorInfo {
+ public:
+  explicit EStreamError(std::string message, int code = 0, std::string fileName = std::string())
+      : Exception(std::move(message)), TFileErrorInfo(code, std::move(fileName)) {}
 };
 
 // A file could not be opened: its name and the system's reason.

@@ -93,6 +93,13 @@ enum class TFileMode {
 // places every write, or a reader that skips from entry to entry, made one seek per transfer.
 // Handing out the handle first moves the file's own offset there and then forgets the
 // position, as the holder may move it; the next seek takes it up again.
+// Small reads of a regular file (an archive's headers and the data of small entries) are
+// served from a read-ahead block of up to 256 KiB filled by one call, which grows while the
+// reads go on in order and shrinks when they jump far; large reads go straight to the caller.
+// A write, a change of size or handing out the handle forgets what was read ahead. A read that
+// ends where the file ended when it was last measured (opened, or asked its size) is taken for
+// its end without asking the system once more; any other short read asks again, so a file that
+// grows or shrinks while it is read is read as it is.
 class VAZ_API TFileStream : public TStream {
  public:
   // EFCreateError for the creating modes, EFOpenError for the others.
@@ -130,6 +137,12 @@ class VAZ_API TFileStream : public TStream {
 
  private:
   [[noreturn]] void RaiseTransferError(const char* action) const;
+  // At the kept position: what the read-ahead block holds there, moved to out.
+  int32_t TakeAhead(uint8_t* out, int32_t count);
+  // One read at the kept position into out, asking again after a short answer unless it ended
+  // at the measured end; the bytes read (the position is not moved), or -1 with errno set.
+  int64_t ReadAtPosition(uint8_t* out, int64_t count) const;
+  void ForgetReadAhead() const;
 
   std::string FFileName;
   int FHandle = -1;
@@ -140,6 +153,14 @@ class VAZ_API TFileStream : public TStream {
   mutable int64_t FPosition = -1;
   // Where the last read of a regular file met its end (-1: nowhere since the last write).
   mutable int64_t FEndSeen = -1;
+  // The file's size when it was last measured, -1 once it may have changed since (a write).
+  mutable int64_t FMeasuredSize = -1;
+  // The read-ahead block, made on the first small read: FAheadLength bytes of the file from
+  // FAheadStart; the next fill asks FAheadFill bytes.
+  mutable std::unique_ptr<uint8_t[]> FAhead;
+  mutable int64_t FAheadStart = 0;
+  mutable int32_t FAheadLength = 0;
+  int32_t FAheadFill = 0;
 };
 
 }  // namespace vaz
