@@ -16,6 +16,9 @@ class TFolderHandle {
  public:
   // Takes over handle, a descriptor of a folder (O_PATH is enough).
   explicit TFolderHandle(int handle) : FHandle(handle) {}
+  // The same for a folder just made in madeIn: it is on that folder's file system and has the
+  // permissions that folder hands down as its own, so what either learns below holds for both.
+  TFolderHandle(int handle, std::shared_ptr<const TFolderHandle> madeIn);
   ~TFolderHandle();
   TFolderHandle(const TFolderHandle&) = delete;
   TFolderHandle& operator=(const TFolderHandle&) = delete;
@@ -27,14 +30,51 @@ class TFolderHandle {
   // per folder and not per file.
   enum class TUnnamedFiles : signed char { ufUnknown, ufNameable, ufNone };
   TUnnamedFiles UnnamedFiles() const { return FUnnamedFiles.load(std::memory_order_relaxed); }
-  void NoteUnnamedFiles(bool nameable) const {
-    FUnnamedFiles.store(nameable ? TUnnamedFiles::ufNameable : TUnnamedFiles::ufNone, std::memory_order_relaxed);
-  }
+  void NoteUnnamedFiles(bool nameable) const;
+
+  // Whether the system names a file without a name from its descriptor alone (newer kernels
+  // let the process that made it), or only through its entry under /proc, once it is known.
+  enum class TNamingByDescriptor : signed char { nbUnknown, nbYes, nbNo };
+  TNamingByDescriptor NamingByDescriptor() const { return FNamingByDescriptor.load(std::memory_order_relaxed); }
+  void NoteNamingByDescriptor(bool works) const;
+
+  // Whether a file made in the folder gets the mode it is made with less the umask, and no
+  // permissions the folder hands down (a default access list) in its place, once it is known.
+  enum class TNewFileModes : signed char { nmUnknown, nmAsAsked, nmHandedDown };
+  TNewFileModes NewFileModes() const { return FNewFileModes.load(std::memory_order_relaxed); }
+  void NoteNewFileModes(bool asAsked) const;
 
  private:
   int FHandle;
+  const std::shared_ptr<const TFolderHandle> FMadeIn;  // told what this one learns
   mutable std::atomic<TUnnamedFiles> FUnnamedFiles{TUnnamedFiles::ufUnknown};
+  mutable std::atomic<TNewFileModes> FNewFileModes{TNewFileModes::nmUnknown};
+  mutable std::atomic<TNamingByDescriptor> FNamingByDescriptor{TNamingByDescriptor::nbUnknown};
 };
+
+inline TFolderHandle::TFolderHandle(int handle, std::shared_ptr<const TFolderHandle> madeIn)
+    : FHandle(handle), FMadeIn(std::move(madeIn)) {
+  if (!FMadeIn) return;
+  FUnnamedFiles.store(FMadeIn->UnnamedFiles(), std::memory_order_relaxed);
+  FNewFileModes.store(FMadeIn->NewFileModes(), std::memory_order_relaxed);
+  FNamingByDescriptor.store(FMadeIn->NamingByDescriptor(), std::memory_order_relaxed);
+}
+
+inline void TFolderHandle::NoteUnnamedFiles(bool nameable) const {
+  FUnnamedFiles.store(nameable ? TUnnamedFiles::ufNameable : TUnnamedFiles::ufNone, std::memory_order_relaxed);
+  if (FMadeIn && FMadeIn->UnnamedFiles() == TUnnamedFiles::ufUnknown) FMadeIn->NoteUnnamedFiles(nameable);
+}
+
+inline void TFolderHandle::NoteNewFileModes(bool asAsked) const {
+  FNewFileModes.store(asAsked ? TNewFileModes::nmAsAsked : TNewFileModes::nmHandedDown, std::memory_order_relaxed);
+  if (FMadeIn && FMadeIn->NewFileModes() == TNewFileModes::nmUnknown) FMadeIn->NoteNewFileModes(asAsked);
+}
+
+inline void TFolderHandle::NoteNamingByDescriptor(bool works) const {
+  FNamingByDescriptor.store(works ? TNamingByDescriptor::nbYes : TNamingByDescriptor::nbNo, std::memory_order_relaxed);
+  if (FMadeIn && FMadeIn->NamingByDescriptor() == TNamingByDescriptor::nbUnknown)
+    FMadeIn->NoteNamingByDescriptor(works);
+}
 
 using TFolderRef = std::shared_ptr<const TFolderHandle>;
 

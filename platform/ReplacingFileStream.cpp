@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,13 +24,27 @@ int MoveInPlace(int Folder, const std::string& From, const std::string& To, bool
 // file systems; a kernel without O_TMPFILE opens the folder itself, which fails with EISDIR).
 bool NoUnnamedFiles(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
 
-// An unnamed file is given a name through its entry under /proc, as any user may (a link
-// from the descriptor itself, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+// An unnamed file is given a name from its descriptor itself (AT_EMPTY_PATH) where the system
+// lets its maker do so (Linux 6.10 and later, or CAP_DAC_READ_SEARCH), saving the walk through
+// /proc; else through its entry under /proc, as any user may.
 std::string DescriptorPath(int Descriptor) { return "/proc/self/fd/" + std::to_string(Descriptor); }
 
-int LinkUnnamed(int Descriptor, int Folder, const std::string& Leaf) {
-  return ::linkat(AT_FDCWD, DescriptorPath(Descriptor).c_str(), Folder, Leaf.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                                              : errno;
+int LinkUnnamed(int Descriptor, const TFolderHandle& Folder, const std::string& Leaf) {
+  using TByDescriptor = TFolderHandle::TNamingByDescriptor;
+  const TByDescriptor known = Folder.NamingByDescriptor();
+  if (known != TByDescriptor::nbNo) {
+    if (::linkat(Descriptor, "", Folder.Handle(), Leaf.c_str(), AT_EMPTY_PATH) == 0) {
+      if (known == TByDescriptor::nbUnknown) Folder.NoteNamingByDescriptor(true);
+      return 0;
+    }
+    // Refused for want of the right (ENOENT, or EPERM from some filters): the /proc way is tried.
+    if (errno != ENOENT && errno != EPERM) return errno;
+    if (known == TByDescriptor::nbYes) return errno == EPERM ? EPERM : ENOENT;
+    Folder.NoteNamingByDescriptor(false);
+  }
+  return ::linkat(AT_FDCWD, DescriptorPath(Descriptor).c_str(), Folder.Handle(), Leaf.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
 }
 
 // The file is reachable under /proc (which may not be mounted): only then can it get a name.
@@ -62,6 +77,18 @@ int OpenUnnamed(const TFolderHandle& Folder, mode_t Mode) {
   return -1;
 }
 
+// Whether files made in Folder take the mode asked for less the umask: not where the folder
+// hands down a default access list, which takes the umask's place. Learnt once per folder.
+bool TakesModeAsAsked(const TFolderHandle& Folder) {
+  using TModes = TFolderHandle::TNewFileModes;
+  if (const TModes known = Folder.NewFileModes(); known != TModes::nmUnknown) return known == TModes::nmAsAsked;
+  const ssize_t size = ::getxattr(DescriptorPath(Folder.Handle()).c_str(), "system.posix_acl_default", nullptr, 0);
+  // No list, or a file system that keeps none; anything else leaves the mode to Commit.
+  const bool asAsked = size < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+  Folder.NoteNewFileModes(asAsked);
+  return asAsked;
+}
+
 }  // namespace
 
 std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Folder, std::string Name,
@@ -75,19 +102,21 @@ std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Fo
     fd = OpenUnnamed(*Folder, Mode);
     if (fd < 0 && !NoUnnamedFiles(errno)) Error = errno;
   }
+  int modeMade = -1;
+  if (fd >= 0 && TakesModeAsAsked(*Folder)) modeMade = static_cast<int>(Mode & 07777);
   if (fd < 0 && Error == 0) {
     if (UnnamedOnly) {
       Error = EOPNOTSUPP;
     } else {
       Error = MakeUnderTemporaryName(temp, [&](const std::string& candidate) {
-        fd = OpenAtRetrying(folder, candidate.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR, Mode);
+        fd = OpenAtRetrying(folder, candidate.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR, Mode & 0600);
         return fd >= 0 ? 0 : errno;
       });
     }
   }
   if (Error != 0) return nullptr;
   return std::unique_ptr<TReplacingFileStream>(
-      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), fd));
+      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), fd, modeMade));
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
@@ -96,7 +125,7 @@ TReplacingFileStream::~TReplacingFileStream() {
 
 int TReplacingFileStream::GiveName(const std::string& Leaf) {
   const int folder = FFolder->Handle();
-  const int given = FUnnamed ? LinkUnnamed(Descriptor(), folder, Leaf) : MoveInPlace(folder, FTemporaryName, Leaf, false);
+  const int given = FUnnamed ? LinkUnnamed(Descriptor(), *FFolder, Leaf) : MoveInPlace(folder, FTemporaryName, Leaf, false);
   if (given != 0) return given;
   FTemporaryName = Leaf;
   FUnnamed = false;
@@ -141,7 +170,8 @@ int PlaceHardLink(const TFolderHandle& SourceFolder, const std::string& Source, 
 int TReplacingFileStream::SetMode(mode_t Mode) { return ::fchmod(Descriptor(), Mode) == 0 ? 0 : errno; }
 
 int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replace) {
-  if (const int set = SetMode(Mode); set != 0) return set;
+  if (FModeMade != static_cast<int>(Mode & 07777))
+    if (const int set = SetMode(Mode); set != 0) return set;
   const int fd = Descriptor();
   if (Times && ::futimens(fd, Times) != 0) return errno;
   const int folder = FFolder->Handle();
@@ -150,11 +180,11 @@ int TReplacingFileStream::Commit(mode_t Mode, const timespec* Times, bool Replac
     placed = MoveInPlace(folder, FTemporaryName, FName, Replace);
   } else if (!Replace) {
     // A link fails on any entry of that name, as the rename without replacing does.
-    placed = LinkUnnamed(fd, folder, FName);
+    placed = LinkUnnamed(fd, *FFolder, FName);
   } else {
     // The temporary name lasts only from the link to the rename.
     placed = PlaceEntry(folder, FName, true, false,
-                        [&](const std::string& temp) { return LinkUnnamed(fd, folder, temp); });
+                        [&](const std::string& temp) { return LinkUnnamed(fd, *FFolder, temp); });
   }
   FCommitted = placed == 0;
   return placed;

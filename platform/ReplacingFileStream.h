@@ -20,8 +20,11 @@ namespace vaz {
 
 class TReplacingFileStream final : public TFileStream {
  public:
-  // Makes the new file in Folder with the permissions Mode (less the umask), readable and
-  // writable, never through a link; ShownName names the target in messages. UnnamedOnly: only
+  // Makes the new file in Folder, readable and writable through the stream, never through a
+  // link; ShownName names the target in messages. A file without a name gets the permissions
+  // Mode (less the umask) at once; one with a name is open to its owner only until Commit. A
+  // caller that commits with the same Mode, one the umask leaves whole, saves Commit setting
+  // it again where the folder hands down no permissions of its own. UnnamedOnly: only
   // a file without a name will do, for a caller with a named way of its own. nullptr with
   // Error set to the errno when Folder takes no new file (EOPNOTSUPP under UnnamedOnly where
   // no unnamed file can be made there).
@@ -31,7 +34,8 @@ class TReplacingFileStream final : public TFileStream {
   // Removes the temporary file unless it was committed or given its name.
   ~TReplacingFileStream() override;
 
-  // Sets Mode and (when given) the access and write times on the open file, then gives it its
+  // Sets Mode (unless the file already has it, see Create) and (when given) the access and
+  // write times on the open file, then gives it its
   // name: over whatever is there when Replace, else only while the name is free (EEXIST). 0 on
   // success, else the errno of the step that failed (the file then stays the stream's, to be
   // removed when it is freed).
@@ -52,11 +56,12 @@ class TReplacingFileStream final : public TFileStream {
 
  private:
   TReplacingFileStream(TFolderRef Folder, std::string Name, const std::string& ShownName, std::string TempName,
-                       int Handle)
+                       int Handle, int ModeMade)
       : TFileStream(ShownName, Handle, true),
         FFolder(std::move(Folder)),
         FName(std::move(Name)),
         FTemporaryName(std::move(TempName)),
+        FModeMade(ModeMade),
         FUnnamed(FTemporaryName.empty()) {}
 
   static inline std::atomic<bool> FUnnamedAllowed{true};
@@ -65,6 +70,8 @@ class TReplacingFileStream final : public TFileStream {
   std::string FName;
   // Empty while the file has no name.
   std::string FTemporaryName;
+  // The mode the file was made with where nothing but the umask changed it; -1 otherwise.
+  int FModeMade = -1;
   bool FUnnamed = false;
   bool FCommitted = false;
 };

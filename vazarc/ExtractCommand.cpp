@@ -14,6 +14,7 @@
 #include "vazarc/CountingSink.h"
 #include "vazarc/ExistingFiles.h"
 #include "vazarc/ExitCodes.h"
+#include "vazarc/HeapGrowth.h"
 #include "vazarc/Interrupt.h"
 #include "vazarc/Listing.h"
 #include "vazarc/NameFilter.h"
@@ -54,6 +55,8 @@ bool Failed(TVazCompressionOperationSuccess result) { return result != osNoOpera
 int RunExtraction(TSession& session, TMode mode) {
   const TCommandLine& cl = session.CommandLine();
   TNameFilter filter(cl);
+  // The handlers that extract beside the archive's own read its whole directory each.
+  GrowHeapsInLargeSteps();
   std::unique_ptr<TVazDecompressArchive> archive = OpenReader(
       session, [&](TVazDecompressArchive& a) { ApplySettings(a, cl, !a.Password().empty()); });
   TCancelScope cancel([a = archive.get()] { a->SetCancelCurrentOperation(true); });

@@ -360,7 +360,14 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
 
   bool replace = false;
   TFileIdentity identity;
-  if (const TEntryType there = EntryTypeAt(lookup.Folder->Handle(), leaf, &identity); there != TEntryType::etMissing) {
+  // In a folder this extraction made, a name no item took before is free: unless the folder
+  // takes files without a name, which only the common local file systems do, it is looked at
+  // all the same. The name is taken in any case, for the items after this one.
+  const bool free = Relative && FFolders->TakeNewName(lookup.Resolved, leaf) &&
+                    lookup.Folder->UnnamedFiles() == TFolderHandle::TUnnamedFiles::ufNameable;
+  TEntryType there = TEntryType::etMissing;
+  if (!free) there = EntryTypeAt(lookup.Folder->Handle(), leaf, &identity);
+  if (there != TEntryType::etMissing) {
     for (const auto& [dev, ino] : FArchiveFiles)
       if (identity == TFileIdentity{dev, ino}) return refuse(erIsTheArchive, 0, true);
     if (there == TEntryType::etFolder) return refuse(erClash, EISDIR, true);
@@ -379,18 +386,18 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
       case eaRenameNew:
         if (!IsPlainName(newName)) return refuse(erSystemError, EINVAL, true);
         FileName = IncludeTrailingPathDelimiter(ExtractFileDir(FileName)) + newName;
-        if (Relative) Item.NoteEngineTarget(FileName);
+        if (Relative) Item.NoteEngineTarget(FileName), (void)FFolders->TakeNewName(lookup.Resolved, newName);
         leaf = std::move(newName);
         break;
     }
-  } else if (errno != ENOENT) {
+  } else if (!free && errno != ENOENT) {
     return refuse(erSystemError, errno, true);
   }
   extracted->Name = leaf;
   extracted->Replace = replace;
   if (extracted->Kind == TVazExtractedFile::efFile) {
     int error = 0;
-    extracted->File = TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error);
+    extracted->File = TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error, extracted->Mode);
     if (!extracted->File) return refuse(erSystemError, error, true);
   }
   Stream = Item.KeepExtractedFile(std::move(extracted));

@@ -39,15 +39,27 @@ std::string Joined(const std::vector<std::string>& Names) {
 
 size_t Depth(const std::string& Resolved) { return std::count(Resolved.begin(), Resolved.end(), '/'); }
 
+// FNV-1a over the name with ASCII letters in lower case; false when a byte is beyond ASCII.
+bool FoldedHash(std::string_view Name, uint64_t& Hash) {
+  Hash = 14695981039346656037ull;
+  for (const char c : Name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return false;
+    Hash = (Hash ^ (byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte)) * 1099511628211ull;
+  }
+  return true;
+}
+
 }  // namespace
 
 int TVazTargetFolders::Begin(const std::string& Destination, bool Create) {
-  std::lock_guard<std::mutex> lock(FLock);
+  std::unique_lock lock(FLock);
   return BeginLocked(Destination, Create);
 }
 
 int TVazTargetFolders::BeginOnce(const std::string& Destination, bool Create) {
-  std::lock_guard<std::mutex> lock(FLock);
+  if (Active()) return 0;
+  std::unique_lock lock(FLock);
   return FRoot ? 0 : BeginLocked(Destination, Create);
 }
 
@@ -59,11 +71,12 @@ int TVazTargetFolders::BeginLocked(const std::string& Destination, bool Create) 
   if (!FRoot) return errno;
   FRootPhysical = PhysicalPath(folder);
   FUmask = CurrentUmask();
+  FActive.store(true, std::memory_order_release);
   return 0;
 }
 
 void TVazTargetFolders::End() noexcept {
-  std::lock_guard<std::mutex> lock(FLock);
+  std::unique_lock lock(FLock);
   EndLocked();
 }
 
@@ -77,7 +90,7 @@ void TVazTargetFolders::EndLocked() noexcept {
       const size_t slash = resolved.rfind('/');
       const std::string parentPath = slash == std::string::npos ? std::string() : resolved.substr(0, slash);
       const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-      const TVazFolderLookup parent = OpenLocked(parentPath, false);
+      const TVazFolderLookup parent = RecentOrWalked(parentPath);
       if (!parent.Folder) continue;
       timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
       if (what.AccessTime) times[0] = *what.AccessTime;
@@ -90,21 +103,42 @@ void TVazTargetFolders::EndLocked() noexcept {
   }
   FFinish.clear();
   FRecent.clear();
+  FActive.store(false, std::memory_order_release);
   FRoot.reset();
 }
 
 TVazFolderLookup TVazTargetFolders::Open(std::string_view Relative, bool Create) {
-  std::lock_guard<std::mutex> lock(FLock);
-  return OpenLocked(Relative, Create);
+  {
+    std::shared_lock lock(FLock);
+    if (const TVazFolderLookup* known = Recent(Relative)) return *known;
+  }
+  // The walk holds the lock only where it makes a folder: the others go on meanwhile.
+  TVazFolderLookup found = Walk(Relative, Create);
+  if (!found.Folder) return found;
+  std::unique_lock lock(FLock);
+  if (!Recent(Relative)) Remember(Relative, found);
+  return found;
 }
 
-TVazFolderLookup TVazTargetFolders::OpenLocked(std::string_view Relative, bool Create) {
-  for (size_t i = 0; i < FRecent.size(); ++i) {
-    if (FRecent[i].first != Relative) continue;
-    if (i > 0) std::rotate(FRecent.begin(), FRecent.begin() + static_cast<std::ptrdiff_t>(i),
-                           FRecent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    return FRecent.front().second;
-  }
+void TVazTargetFolders::Remember(std::string_view Relative, const TVazFolderLookup& Found) {
+  if (FRecent.size() >= kRecentCapacity) FRecent.pop_back();
+  FRecent.insert(FRecent.begin(), {std::string(Relative), Found});
+}
+
+TVazFolderLookup TVazTargetFolders::RecentOrWalked(std::string_view Relative) {
+  if (const TVazFolderLookup* known = Recent(Relative)) return *known;
+  TVazFolderLookup found = Walk(Relative, false);
+  if (found.Folder) Remember(Relative, found);
+  return found;
+}
+
+const TVazFolderLookup* TVazTargetFolders::Recent(std::string_view Relative) const {
+  for (const auto& [path, lookup] : FRecent)
+    if (path == Relative) return &lookup;
+  return nullptr;
+}
+
+TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create) {
   std::vector<TFolderRef> folders{FRoot};
   std::vector<std::string> names;  // below the destination, links replaced
   std::vector<std::string> pending;
@@ -127,15 +161,27 @@ TVazFolderLookup TVazTargetFolders::OpenLocked(std::string_view Relative, bool C
     }
     const int at = folders.back()->Handle();
     int fd = OpenFolderAt(at, part);
+    bool madeHere = false;
     if (fd < 0 && errno == ENOENT && Create) {
       // Made private, so nothing can be put into it by others before its mode is set at the end.
-      if (const int made = MakeFolderAt(at, part); made == 0) {
+      // Made and noted under its lock in FMaking: a thread that finds the folder and waits for
+      // that lock finds it noted (TakeNewName).
+      int made = 0;
+      {
         names.push_back(part);
-        FFinish[Joined(names)].Created = true;
+        const std::string resolved = Joined(names);
         names.pop_back();
-      } else if (made != EEXIST) {
-        return refused(erSystemError, made);
+        std::lock_guard<std::mutex> making(Making(resolved));
+        made = MakeFolderAt(at, part);
+        if (made == 0) {
+          std::unique_lock lock(FLock);
+          TFinish& finish = FFinish[resolved];
+          finish.Created = true;
+          finish.Names = std::make_shared<TTakenNames>();
+        }
       }
+      if (made != 0 && made != EEXIST) return refused(erSystemError, made);
+      madeHere = made == 0;
       fd = OpenFolderAt(at, part);
     }
     if (fd < 0) {
@@ -161,21 +207,57 @@ TVazFolderLookup TVazTargetFolders::OpenLocked(std::string_view Relative, bool C
       }
       return refused(code == ENOTDIR ? erClash : erSystemError, code);
     }
-    folders.push_back(std::make_shared<const TFolderHandle>(fd));
+    // A folder in a folder made here takes its name from the files.
+    if (Create && !names.empty()) (void)TakeNewName(Joined(names), part);
     names.push_back(part);
+    // One made by this extraction, now or before, learns with the folder it was made in.
+    const bool made = madeHere || (Create && MadeHere(Joined(names)));
+    folders.push_back(made ? std::make_shared<const TFolderHandle>(fd, folders.back())
+                           : std::make_shared<const TFolderHandle>(fd));
   }
   TVazFolderLookup found;
   found.Folder = folders.back();
   found.Resolved = Joined(names);
-  if (FRecent.size() >= kRecentCapacity) FRecent.pop_back();
-  FRecent.insert(FRecent.begin(), {std::string(Relative), found});
   return found;
+}
+
+bool TVazTargetFolders::TakeName(TTakenNames& Names, std::string_view Leaf) {
+  uint64_t hash = 0;
+  const bool plain = FoldedHash(Leaf, hash);
+  std::lock_guard<std::mutex> lock(Names.Lock);
+  if (!plain) {
+    Names.Unsure = true;
+    return false;
+  }
+  return Names.Hashes.insert(hash).second && !Names.Unsure;
+}
+
+bool TVazTargetFolders::MadeHere(const std::string& Resolved) {
+  std::shared_lock lock(FLock);
+  const auto found = FFinish.find(Resolved);
+  return found != FFinish.end() && found->second.Created;
+}
+
+bool TVazTargetFolders::TakeNewName(const std::string& Resolved, std::string_view Leaf) {
+  if (Resolved.empty()) return false;  // the destination, made or not, may hold anything
+  auto noted = [&] {
+    std::shared_lock lock(FLock);
+    const auto found = FFinish.find(Resolved);
+    return found == FFinish.end() ? nullptr : found->second.Names;
+  };
+  std::shared_ptr<TTakenNames> names = noted();
+  if (!names) {
+    // Another thread may have made it and not noted it yet.
+    std::lock_guard<std::mutex> making(Making(Resolved));
+    names = noted();
+  }
+  return names && TakeName(*names, Leaf);
 }
 
 void TVazTargetFolders::NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode,
                                        std::optional<timespec> AccessTime, std::optional<timespec> WriteTime) {
   if (Resolved.empty()) return;  // the destination itself is the caller's
-  std::lock_guard<std::mutex> lock(FLock);
+  std::unique_lock lock(FLock);
   TFinish& finish = FFinish[Resolved];
   finish.Mode = Mode;
   finish.AccessTime = AccessTime;

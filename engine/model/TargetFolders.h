@@ -8,11 +8,18 @@
 #include "FileModes.h"
 #include <sys/types.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,7 +42,7 @@ class TVazTargetFolders {
   int Begin(const std::string& Destination, bool Create);
   // Begin, unless the destination is already open; several extracting threads may call it.
   int BeginOnce(const std::string& Destination, bool Create);
-  bool Active() const { return static_cast<bool>(FRoot); }
+  bool Active() const { return FActive.load(std::memory_order_acquire); }
   // Sets the noted folders' times and modes, deepest first, and lets every folder go. Never
   // throws: it runs however the extraction ended.
   void End() noexcept;
@@ -51,13 +58,28 @@ class TVazTargetFolders {
   void NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode, std::optional<timespec> AccessTime,
                       std::optional<timespec> WriteTime);
 
+  // Takes the name Leaf in the folder Resolved (the answer of Open) for an item: true when
+  // nothing can be there under it, for the folder was made by this extraction, open to its
+  // owner only, and no item or folder of it took that name (nor one that may be the same
+  // name on a file system that ignores letter case) before. Anything else is looked at.
+  bool TakeNewName(const std::string& Resolved, std::string_view Leaf);
+
   mode_t Umask() const { return FUmask; }
   // The destination itself (for names a handler chose elsewhere nothing of this applies).
   const TFolderRef& Root() const { return FRoot; }
 
  private:
+  // The names taken in a folder this extraction made, by a hash of their letters in one case:
+  // two names that hash alike are both looked at, never taken as free.
+  struct TTakenNames {
+    std::mutex Lock;
+    std::unordered_set<uint64_t> Hashes;
+    bool Unsure = false;  // a name beyond ASCII came, whose case the file system may fold
+  };
+
   struct TFinish {
     bool Created = false;
+    std::shared_ptr<TTakenNames> Names;  // for a folder made here
     std::optional<mode_t> Mode;
     std::optional<timespec> AccessTime;
     std::optional<timespec> WriteTime;
@@ -65,15 +87,33 @@ class TVazTargetFolders {
 
   int BeginLocked(const std::string& Destination, bool Create);
   void EndLocked() noexcept;
-  TVazFolderLookup OpenLocked(std::string_view Relative, bool Create);
+  // Open without FRecent. With Create it takes the lock where it makes a folder or notes a
+  // name, and must be called without it; without Create it takes none.
+  TVazFolderLookup Walk(std::string_view Relative, bool Create);
+  // Whether this extraction made the folder Resolved; without the lock held.
+  bool MadeHere(const std::string& Resolved);
+  // Takes Leaf in Names; true when it was free (see TakeNewName).
+  static bool TakeName(TTakenNames& Names, std::string_view Leaf);
+  // Under the lock held alone: puts an answer first in FRecent; Open without creating.
+  void Remember(std::string_view Relative, const TVazFolderLookup& Found);
+  TVazFolderLookup RecentOrWalked(std::string_view Relative);
+  // The answer FRecent keeps for Relative, if any; under either hold of FLock.
+  const TVazFolderLookup* Recent(std::string_view Relative) const;
 
   // Open, Begin and the noted folders are shared by the threads of a parallel extraction.
-  std::mutex FLock;
+  // Answers already known are looked up under a shared hold, so that threads that extract
+  // into known folders do not wait for one another.
+  std::shared_mutex FLock;
+  std::atomic<bool> FActive{false};  // FRoot is set: BeginOnce takes no lock
+  // One of them held while a folder is made and noted, before FLock: the one its path hashes to,
+  // so that folders of different paths are made at once.
+  std::array<std::mutex, 16> FMaking;
+  std::mutex& Making(const std::string& Resolved) { return FMaking[std::hash<std::string>()(Resolved) % FMaking.size()]; }
   TFolderRef FRoot;
   std::string FRootPhysical;  // the destination's real path, for links written absolute
   mode_t FUmask = 022;
   // The last answers of Open with the path they answer, the latest first: items come folder
-  // by folder, one run of folders for each extracting thread.
+  // by folder, one run of folders for each extracting thread. The oldest answer goes first.
   std::vector<std::pair<std::string, TVazFolderLookup>> FRecent;
   static constexpr size_t kRecentCapacity = 16;
   std::map<std::string, TFinish> FFinish;

@@ -75,7 +75,7 @@ std::unique_ptr<TReplacingFileStream> TReplacingFileStream::Create(TFolderRef Fo
   });
   if (Error != 0) return nullptr;
   return std::unique_ptr<TReplacingFileStream>(
-      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), HandleToInt(file)));
+      new TReplacingFileStream(std::move(Folder), std::move(Name), ShownName, std::move(temp), HandleToInt(file), -1));
 }
 
 TReplacingFileStream::~TReplacingFileStream() {

@@ -8,10 +8,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,8 +153,8 @@ TEST_P(ReplacingFileStreamTest, GivenANameTheFileIsTheCallers) {
   EXPECT_EQ(ReadText("taken"), "theirs");
 }
 
-// An ordinary user names an unnamed file through /proc (a link from the descriptor itself
-// needs a privilege), in a folder of its own.
+// An ordinary user names an unnamed file in a folder of its own: from its descriptor where
+// the system lets the file's maker do that, else through /proc.
 TEST_P(ReplacingFileStreamTest, AnOrdinaryUserCommitsInItsOwnFolder) {
   const passwd* nobody = getpwnam("nobody");
   ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
@@ -181,6 +183,47 @@ TEST_P(ReplacingFileStreamTest, AnOrdinaryUserCommitsInItsOwnFolder) {
   EXPECT_EQ(ReadText("own/fresh"), "new");
   EXPECT_EQ(ReadText("own/replaced"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("own")), fs::directory_iterator()), 2);
+}
+
+// A folder's default access list takes the umask's place for the files made in it: the mode
+// committed is the file's all the same. Each folder: none, one narrower than the modes, one
+// wider (access lists written as the kernel keeps them: version 2, then tag, permissions, id).
+TEST_P(ReplacingFileStreamTest, TheCommittedModeStandsWhateverTheFolderHandsDown) {
+  struct TAclEntry {
+    uint16_t Tag, Permissions;
+    uint32_t Id;
+  };
+  auto list = [](uint16_t User, uint16_t Group, uint16_t Other) {
+    const uint32_t version = 2;
+    const TAclEntry entries[] = {{0x01, User, ~0u}, {0x04, Group, ~0u}, {0x20, Other, ~0u}};
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return bytes;
+  };
+  const std::pair<const char*, std::string> folders[] = {{"plain", ""}, {"narrow", list(6, 0, 0)}, {"wide", list(7, 7, 7)}};
+  const mode_t old = ::umask(022);
+  for (const auto& [folder, acl] : folders) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(::mkdir(Path(folder).c_str(), 0755), 0);
+    if (!acl.empty() && ::setxattr(Path(folder).c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+      ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+      continue;  // a file system without access lists hands nothing down
+    }
+    for (const mode_t mode : {0640, 0444, 0755, 0}) {
+      const std::string name = std::string(folder) + "/f" + std::to_string(mode);
+      int error = 0;
+      auto file = TReplacingFileStream::Create(OpenFolderHandle(Path(folder)), name.substr(name.find('/') + 1), name,
+                                               error, mode);
+      ASSERT_TRUE(file) << error;
+      file->Write("x", 1);
+      ASSERT_EQ(file->Commit(mode, nullptr, false), 0);
+      file.reset();
+      struct stat st {};
+      ASSERT_EQ(::stat(Path(name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << name;
+    }
+  }
+  ::umask(old);
 }
 
 // Without /proc an unnamed file could never be given its name: the named way is taken from the
