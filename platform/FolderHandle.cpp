@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "PosixIo.h"
 
@@ -79,11 +79,22 @@ std::string ReadLinkAt(int folder, const std::string& name) {
 }
 
 mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    unsigned mask = 0;
-    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask & 0777);
+  // Read with read(2): a file stream would set up the C++ locale, which costs a small run a good
+  // part of its memory.
+  char status[8192];
+  ssize_t length = -1;
+  const int fd = OpenRetrying("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    length = ReadFully(fd, status, sizeof status - 1);
+    ::close(fd);
+  }
+  if (length > 0) {
+    status[length] = '\0';
+    for (const char* line = status; line; line = std::strchr(line, '\n')) {
+      if (*line == '\n') ++line;
+      unsigned mask = 0;
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask & 0777);
+    }
   }
   // Without /proc: the common default, which takes nothing from what a file would get anyway.
   return 022;

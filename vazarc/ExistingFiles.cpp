@@ -43,9 +43,9 @@ std::optional<TOverwrite> TExistingFiles::Ask(const TVazCompressionItem& item, c
                                              ? std::optional<TFileTime>(item.LastWriteTime())
                                              : std::nullopt);
   for (;;) {
-    StandardError() << question + "? (Y)es / (N)o / (A)lways / (S)kip all / A(u)to rename all / (Q)uit? ";
+    StandardError() << question << "? (Y)es / (N)o / (A)lways / (S)kip all / A(u)to rename all / (Q)uit? ";
     std::string answer;
-    if (!ReadStandardInputLine(answer)) answer = "q";
+    if (!ReadStandardInputLine(answer)) answer.assign(1, 'q');
     StandardError() << '\n';
     if (answer.empty()) continue;
     switch (std::tolower(static_cast<unsigned char>(answer[0]))) {
