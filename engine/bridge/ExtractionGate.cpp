@@ -20,26 +20,35 @@ void TVazExtractionGate::Total(size_t Slot, UInt64 Total, UInt64 RunEstimate) {
   {
     std::lock_guard<std::mutex> lock(FEvents);
     TSlot& slot = FSlots[Slot];
-    slot.Done += slot.Current, slot.Current = 0;
-    slot.InDone += slot.InCurrent, slot.InCurrent = 0;
-    slot.OutDone += slot.OutCurrent, slot.OutCurrent = 0;
+    slot.Done += slot.Current.exchange(0);
+    slot.InDone += slot.InCurrent.exchange(0);
+    slot.OutDone += slot.OutCurrent.exchange(0);
     FMax += static_cast<int64_t>(Total) - static_cast<int64_t>(RunEstimate);
     FArchive.SetProgressMax(FMax);
   }
   CheckStopped();
 }
 
+UInt64 TVazExtractionGate::CompletedSum() const {
+  UInt64 sum = 0;
+  for (const TSlot& slot : FSlots) sum += slot.Done + slot.Current.load();
+  return sum;
+}
+
 void TVazExtractionGate::Completed(size_t Slot, const UInt64* Value, int32_t Item) {
   if (!Value) return;
   CheckStopped();
+  FSlots[Slot].Current.store(*Value);
   bool go = true;
   {
-    std::lock_guard<std::mutex> lock(FEvents);
-    FSlots[Slot].Current = *Value;
-    UInt64 sum = 0;
-    for (const TSlot& slot : FSlots) sum += slot.Done + slot.Current;
+    std::unique_lock<std::mutex> lock(FEvents, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      FCompletedKept.store(true);
+      return;
+    }
+    FCompletedKept.store(false);
     if (Item >= 0) FArchive.SetCurrentItemIndex(Item);
-    go = FArchive.NotifyProgress(static_cast<int64_t>(sum), FMax);
+    go = FArchive.NotifyProgress(static_cast<int64_t>(CompletedSum()), FMax);
   }
   if (!go) {
     Stop();
@@ -49,20 +58,37 @@ void TVazExtractionGate::Completed(size_t Slot, const UInt64* Value, int32_t Ite
 
 void TVazExtractionGate::Ratio(size_t Slot, const UInt64* InSize, const UInt64* OutSize, int32_t Item) {
   CheckStopped();
+  TSlot& own = FSlots[Slot];
+  if (InSize) own.InCurrent.store(*InSize);
+  if (OutSize) own.OutCurrent.store(*OutSize);
   bool go = true;
   {
-    std::lock_guard<std::mutex> lock(FEvents);
-    TSlot& slot = FSlots[Slot];
-    if (InSize) slot.InCurrent = *InSize;
-    if (OutSize) slot.OutCurrent = *OutSize;
+    std::unique_lock<std::mutex> lock(FEvents, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      FRatioKept.store(true);
+      return;
+    }
+    FRatioKept.store(false);
+    FInSeen = FInSeen || InSize;
+    FOutSeen = FOutSeen || OutSize;
     UInt64 in = 0, out = 0;
-    for (const TSlot& s : FSlots) in += s.InDone + s.InCurrent, out += s.OutDone + s.OutCurrent;
+    for (const TSlot& s : FSlots) in += s.InDone + s.InCurrent.load(), out += s.OutDone + s.OutCurrent.load();
     if (Item >= 0) FArchive.SetCurrentItemIndex(Item);
     go = FArchive.NotifyRatio(InSize ? static_cast<int64_t>(in) : -1, OutSize ? static_cast<int64_t>(out) : -1);
   }
   if (!go) {
     Stop();
     RaiseUserAbort();
+  }
+}
+
+void TVazExtractionGate::Flush() {
+  std::lock_guard<std::mutex> lock(FEvents);
+  if (FCompletedKept.exchange(false)) (void)FArchive.NotifyProgress(static_cast<int64_t>(CompletedSum()), FMax);
+  if (FRatioKept.exchange(false) && (FInSeen || FOutSeen)) {
+    UInt64 in = 0, out = 0;
+    for (const TSlot& s : FSlots) in += s.InDone + s.InCurrent.load(), out += s.OutDone + s.OutCurrent.load();
+    (void)FArchive.NotifyRatio(FInSeen ? static_cast<int64_t>(in) : -1, FOutSeen ? static_cast<int64_t>(out) : -1);
   }
 }
 

@@ -4,7 +4,9 @@
 //
 // Each handler reports in its own slot. A slot extracts one run of items after another; each
 // run's callback announces the run with Total and then counts within it, as the library does
-// for a whole extraction.
+// for a whole extraction. A count that comes while another slot is reporting is kept and
+// goes out with the next report (the handlers count many times per item); Flush reports
+// what is left at the end.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +34,9 @@ class TVazExtractionGate {
   // current item) as the archive's current item. A cancellation stops every slot.
   void Completed(size_t Slot, const UInt64* Value, int32_t Item);
   void Ratio(size_t Slot, const UInt64* InSize, const UInt64* OutSize, int32_t Item);
+  // Reports the sums once more where a count was kept back since the last report. Called
+  // once every slot is done.
+  void Flush();
 
   // Every slot stops at its next report (a cancellation, or a run that failed).
   void Stop() { FStopped.store(true); }
@@ -41,16 +46,21 @@ class TVazExtractionGate {
 
  private:
   struct TSlot {
-    // What finished runs counted, and what the current one counts.
-    UInt64 Done = 0, Current = 0;
-    UInt64 InDone = 0, InCurrent = 0, OutDone = 0, OutCurrent = 0;
+    // What finished runs counted (under FEvents), and what the current one counts (written by
+    // the slot's own thread at any time, read under FEvents).
+    UInt64 Done = 0, InDone = 0, OutDone = 0;
+    std::atomic<UInt64> Current{0}, InCurrent{0}, OutCurrent{0};
   };
+  UInt64 CompletedSum() const;
 
   TVazCompressionArchive& FArchive;
   std::mutex FEvents;
   std::vector<TSlot> FSlots;
   int64_t FMax;
   std::atomic<bool> FStopped{false};
+  // A count kept back since the last report of its kind.
+  std::atomic<bool> FCompletedKept{false}, FRatioKept{false};
+  bool FInSeen = false, FOutSeen = false;  // under FEvents: the ratio has had that side
 };
 
 // A slot of a gate, handed to the extract callback of one run.

@@ -323,6 +323,7 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   }
   guarded([&] { runs(0, Handler); });
   for (std::thread& thread : threads) thread.join();
+  gate.Flush();
   for (const TVazArchiveDamage& damage : found) {
     for (const std::string& text : damage.Errors)
       if (std::find(Damage.Errors.begin(), Damage.Errors.end(), text) == Damage.Errors.end()) Damage.Errors.push_back(text);

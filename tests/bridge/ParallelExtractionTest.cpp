@@ -259,6 +259,24 @@ TEST_F(ParallelExtraction, ItemsAnswerTheSameOnTheWorkers) {
 
 // Streams OnExtract hands out, one per item, get their item's data from whichever handler
 // decodes it and are freed once each when given to the archive, never when lent.
+// Counts that came while another handler was reporting go out at the end: the last progress
+// is the whole work, as on one thread.
+TEST_F(ParallelExtraction, TheLastProgressIsTheWholeWork) {
+  Make("a.zip", "-tzip");
+  std::vector<int64_t> last;
+  for (const uint32_t workers : {1u, 4u}) {
+    auto reader = Create("a.zip");
+    TEventWatch watch(*reader);
+    reader->SetExtractionWorkers(workers);
+    reader->ListFiles();
+    reader->ExtractAll(Path("out" + std::to_string(workers)), true);
+    EXPECT_FALSE(watch.ProgressOff());
+    last.push_back(watch.LastProgress());
+  }
+  EXPECT_GT(last[0], 0);
+  EXPECT_EQ(last[1], last[0]);
+}
+
 TEST_F(ParallelExtraction, StreamsHandedOutAreFreedAsFlagged) {
   Make("a.zip", "-tzip");
   auto reader = Create("a.zip");
