@@ -363,7 +363,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
   // In a folder this extraction made, a name no item took before is free: unless the folder
   // takes files without a name, which only the common local file systems do, it is looked at
   // all the same. The name is taken in any case, for the items after this one.
-  const bool free = Relative && FFolders->TakeNewName(lookup.Resolved, leaf) &&
+  const bool free = Relative && TVazTargetFolders::TakeNewName(lookup, leaf) &&
                     lookup.Folder->UnnamedFiles() == TFolderHandle::TUnnamedFiles::ufNameable;
   TEntryType there = TEntryType::etMissing;
   if (!free) there = EntryTypeAt(lookup.Folder->Handle(), leaf, &identity);
@@ -386,7 +386,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
       case eaRenameNew:
         if (!IsPlainName(newName)) return refuse(erSystemError, EINVAL, true);
         FileName = IncludeTrailingPathDelimiter(ExtractFileDir(FileName)) + newName;
-        if (Relative) Item.NoteEngineTarget(FileName), (void)FFolders->TakeNewName(lookup.Resolved, newName);
+        if (Relative) Item.NoteEngineTarget(FileName), (void)TVazTargetFolders::TakeNewName(lookup, newName);
         leaf = std::move(newName);
         break;
     }

@@ -82,6 +82,7 @@ void TVazTargetFolders::End() noexcept {
 
 void TVazTargetFolders::EndLocked() noexcept {
   if (!FRoot) return;
+  std::lock_guard<std::mutex> finishing(FFinishLock);
   try {
     std::vector<std::pair<std::string, TFinish>> finish(FFinish.begin(), FFinish.end());
     std::stable_sort(finish.begin(), finish.end(),
@@ -113,7 +114,7 @@ TVazFolderLookup TVazTargetFolders::Open(std::string_view Relative, bool Create)
     if (const TVazFolderLookup* known = Recent(Relative)) return *known;
   }
   // The walk holds the lock only where it makes a folder: the others go on meanwhile.
-  TVazFolderLookup found = Walk(Relative, Create);
+  TVazFolderLookup found = Walk(Relative, Create, true);
   if (!found.Folder) return found;
   std::unique_lock lock(FLock);
   if (!Recent(Relative)) Remember(Relative, found);
@@ -127,7 +128,7 @@ void TVazTargetFolders::Remember(std::string_view Relative, const TVazFolderLook
 
 TVazFolderLookup TVazTargetFolders::RecentOrWalked(std::string_view Relative) {
   if (const TVazFolderLookup* known = Recent(Relative)) return *known;
-  TVazFolderLookup found = Walk(Relative, false);
+  TVazFolderLookup found = Walk(Relative, false, false);
   if (found.Folder) Remember(Relative, found);
   return found;
 }
@@ -138,8 +139,10 @@ const TVazFolderLookup* TVazTargetFolders::Recent(std::string_view Relative) con
   return nullptr;
 }
 
-TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create) {
+TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create, bool Made) {
   std::vector<TFolderRef> folders{FRoot};
+  // For each folder of the way, its names when this extraction made it (with Made only).
+  std::vector<std::shared_ptr<TVazTakenNames>> taken{nullptr};
   std::vector<std::string> names;  // below the destination, links replaced
   std::vector<std::string> pending;
   PushComponents(pending, Relative);
@@ -156,16 +159,17 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
     if (part == "..") {
       if (names.empty()) return refused(erLinkLeadsOutside);
       folders.pop_back();
+      taken.pop_back();
       names.pop_back();
       continue;
     }
     const int at = folders.back()->Handle();
     int fd = OpenFolderAt(at, part);
-    bool madeHere = false;
+    std::shared_ptr<TVazTakenNames> madeNames;
     if (fd < 0 && errno == ENOENT && Create) {
       // Made private, so nothing can be put into it by others before its mode is set at the end.
       // Made and noted under its lock in FMaking: a thread that finds the folder and waits for
-      // that lock finds it noted (TakeNewName).
+      // that lock finds it noted (MadeHere).
       int made = 0;
       {
         names.push_back(part);
@@ -174,14 +178,14 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
         std::lock_guard<std::mutex> making(Making(resolved));
         made = MakeFolderAt(at, part);
         if (made == 0) {
-          std::unique_lock lock(FLock);
+          madeNames = std::make_shared<TVazTakenNames>();
+          std::lock_guard<std::mutex> lock(FFinishLock);
           TFinish& finish = FFinish[resolved];
           finish.Created = true;
-          finish.Names = std::make_shared<TTakenNames>();
+          finish.Names = madeNames;
         }
       }
       if (made != 0 && made != EEXIST) return refused(erSystemError, made);
-      madeHere = made == 0;
       fd = OpenFolderAt(at, part);
     }
     if (fd < 0) {
@@ -198,6 +202,7 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
               FRootPhysical != "/")
             return refused(erLinkLeadsOutside);
           folders.resize(1);
+          taken.resize(1);
           names.clear();
           PushComponents(pending, FRootPhysical == "/" ? inside : inside.substr(FRootPhysical.size()));
         } else {
@@ -208,20 +213,22 @@ TVazFolderLookup TVazTargetFolders::Walk(std::string_view Relative, bool Create)
       return refused(code == ENOTDIR ? erClash : erSystemError, code);
     }
     // A folder in a folder made here takes its name from the files.
-    if (Create && !names.empty()) (void)TakeNewName(Joined(names), part);
+    if (taken.back()) (void)TakeName(*taken.back(), part);
     names.push_back(part);
+    if (Made && !madeNames) madeNames = MadeHere(Joined(names));
     // One made by this extraction, now or before, learns with the folder it was made in.
-    const bool made = madeHere || (Create && MadeHere(Joined(names)));
-    folders.push_back(made ? std::make_shared<const TFolderHandle>(fd, folders.back())
-                           : std::make_shared<const TFolderHandle>(fd));
+    folders.push_back(madeNames ? std::make_shared<const TFolderHandle>(fd, folders.back())
+                                : std::make_shared<const TFolderHandle>(fd));
+    taken.push_back(std::move(madeNames));
   }
   TVazFolderLookup found;
   found.Folder = folders.back();
   found.Resolved = Joined(names);
+  found.Names = taken.back();
   return found;
 }
 
-bool TVazTargetFolders::TakeName(TTakenNames& Names, std::string_view Leaf) {
+bool TVazTargetFolders::TakeName(TVazTakenNames& Names, std::string_view Leaf) {
   uint64_t hash = 0;
   const bool plain = FoldedHash(Leaf, hash);
   std::lock_guard<std::mutex> lock(Names.Lock);
@@ -232,32 +239,26 @@ bool TVazTargetFolders::TakeName(TTakenNames& Names, std::string_view Leaf) {
   return Names.Hashes.insert(hash).second && !Names.Unsure;
 }
 
-bool TVazTargetFolders::MadeHere(const std::string& Resolved) {
-  std::shared_lock lock(FLock);
-  const auto found = FFinish.find(Resolved);
-  return found != FFinish.end() && found->second.Created;
-}
-
-bool TVazTargetFolders::TakeNewName(const std::string& Resolved, std::string_view Leaf) {
-  if (Resolved.empty()) return false;  // the destination, made or not, may hold anything
-  auto noted = [&] {
-    std::shared_lock lock(FLock);
+std::shared_ptr<TVazTakenNames> TVazTargetFolders::MadeHere(const std::string& Resolved) {
+  auto noted = [&]() -> std::shared_ptr<TVazTakenNames> {
+    std::lock_guard<std::mutex> lock(FFinishLock);
     const auto found = FFinish.find(Resolved);
     return found == FFinish.end() ? nullptr : found->second.Names;
   };
-  std::shared_ptr<TTakenNames> names = noted();
-  if (!names) {
-    // Another thread may have made it and not noted it yet.
-    std::lock_guard<std::mutex> making(Making(Resolved));
-    names = noted();
-  }
-  return names && TakeName(*names, Leaf);
+  if (std::shared_ptr<TVazTakenNames> names = noted()) return names;
+  // Another thread may have made it and not noted it yet.
+  std::lock_guard<std::mutex> making(Making(Resolved));
+  return noted();
+}
+
+bool TVazTargetFolders::TakeNewName(const TVazFolderLookup& Lookup, std::string_view Leaf) {
+  return Lookup.Names && TakeName(*Lookup.Names, Leaf);
 }
 
 void TVazTargetFolders::NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode,
                                        std::optional<timespec> AccessTime, std::optional<timespec> WriteTime) {
   if (Resolved.empty()) return;  // the destination itself is the caller's
-  std::unique_lock lock(FLock);
+  std::lock_guard<std::mutex> lock(FFinishLock);
   TFinish& finish = FFinish[Resolved];
   finish.Mode = Mode;
   finish.AccessTime = AccessTime;

@@ -28,11 +28,20 @@
 
 namespace vaz {
 
+// The names taken in a folder an extraction made, by a hash of their letters in one case: two
+// names that hash alike are both looked at, never taken as free.
+struct TVazTakenNames {
+  std::mutex Lock;
+  std::unordered_set<uint64_t> Hashes;
+  bool Unsure = false;  // a name beyond ASCII came, whose case the file system may fold
+};
+
 struct TVazFolderLookup {
   TFolderRef Folder;  // nullptr when refused
   TVazExtractionRefusal Refusal = erNone;
   int Error = 0;        // errno for erSystemError and erClash
   std::string Resolved;  // the folder's path below the destination, links replaced ("" for itself)
+  std::shared_ptr<TVazTakenNames> Names;  // when the extraction made the folder
 };
 
 class TVazTargetFolders {
@@ -58,28 +67,20 @@ class TVazTargetFolders {
   void NoteFolderItem(const std::string& Resolved, std::optional<mode_t> Mode, std::optional<timespec> AccessTime,
                       std::optional<timespec> WriteTime);
 
-  // Takes the name Leaf in the folder Resolved (the answer of Open) for an item: true when
-  // nothing can be there under it, for the folder was made by this extraction, open to its
-  // owner only, and no item or folder of it took that name (nor one that may be the same
-  // name on a file system that ignores letter case) before. Anything else is looked at.
-  bool TakeNewName(const std::string& Resolved, std::string_view Leaf);
+  // Takes the name Leaf in the folder of Lookup (the answer of Open) for an item:
+  // true when nothing can be there under it, for the folder was made by this extraction, open
+  // to its owner only, and no item or folder of it took that name (nor one that may be the
+  // same name on a file system that ignores letter case) before. Anything else is looked at.
+  static bool TakeNewName(const TVazFolderLookup& Lookup, std::string_view Leaf);
 
   mode_t Umask() const { return FUmask; }
   // The destination itself (for names a handler chose elsewhere nothing of this applies).
   const TFolderRef& Root() const { return FRoot; }
 
  private:
-  // The names taken in a folder this extraction made, by a hash of their letters in one case:
-  // two names that hash alike are both looked at, never taken as free.
-  struct TTakenNames {
-    std::mutex Lock;
-    std::unordered_set<uint64_t> Hashes;
-    bool Unsure = false;  // a name beyond ASCII came, whose case the file system may fold
-  };
-
   struct TFinish {
     bool Created = false;
-    std::shared_ptr<TTakenNames> Names;  // for a folder made here
+    std::shared_ptr<TVazTakenNames> Names;  // for a folder made here
     std::optional<mode_t> Mode;
     std::optional<timespec> AccessTime;
     std::optional<timespec> WriteTime;
@@ -87,26 +88,29 @@ class TVazTargetFolders {
 
   int BeginLocked(const std::string& Destination, bool Create);
   void EndLocked() noexcept;
-  // Open without FRecent. With Create it takes the lock where it makes a folder or notes a
-  // name, and must be called without it; without Create it takes none.
-  TVazFolderLookup Walk(std::string_view Relative, bool Create);
-  // Whether this extraction made the folder Resolved; without the lock held.
-  bool MadeHere(const std::string& Resolved);
+  // Open without FRecent; with Made, the answer has the names of a folder this extraction
+  // made. With Create or Made it takes FFinishLock, which must not be held; else no lock.
+  TVazFolderLookup Walk(std::string_view Relative, bool Create, bool Made);
+  // The names of the folder Resolved when this extraction made it, else nothing; waits for a
+  // folder of that path being made and noted on another thread.
+  std::shared_ptr<TVazTakenNames> MadeHere(const std::string& Resolved);
   // Takes Leaf in Names; true when it was free (see TakeNewName).
-  static bool TakeName(TTakenNames& Names, std::string_view Leaf);
+  static bool TakeName(TVazTakenNames& Names, std::string_view Leaf);
   // Under the lock held alone: puts an answer first in FRecent; Open without creating.
   void Remember(std::string_view Relative, const TVazFolderLookup& Found);
   TVazFolderLookup RecentOrWalked(std::string_view Relative);
   // The answer FRecent keeps for Relative, if any; under either hold of FLock.
   const TVazFolderLookup* Recent(std::string_view Relative) const;
 
-  // Open, Begin and the noted folders are shared by the threads of a parallel extraction.
-  // Answers already known are looked up under a shared hold, so that threads that extract
-  // into known folders do not wait for one another.
+  // Open and Begin are shared by the threads of a parallel extraction. Answers already known
+  // are looked up under a shared hold, so that threads that extract into known folders do not
+  // wait for one another. The noted folders (FFinish) have a lock of their own, taken after
+  // FLock where both are.
   std::shared_mutex FLock;
+  std::mutex FFinishLock;
   std::atomic<bool> FActive{false};  // FRoot is set: BeginOnce takes no lock
-  // One of them held while a folder is made and noted, before FLock: the one its path hashes to,
-  // so that folders of different paths are made at once.
+  // One of them held while a folder is made and noted, before FFinishLock: the one its path
+  // hashes to, so that folders of different paths are made at once.
   std::array<std::mutex, 16> FMaking;
   std::mutex& Making(const std::string& Resolved) { return FMaking[std::hash<std::string>()(Resolved) % FMaking.size()]; }
   TFolderRef FRoot;
