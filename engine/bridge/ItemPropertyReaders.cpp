@@ -65,6 +65,27 @@ bool PropVariantToText(const PROPVARIANT& Value, PROPID PropID, std::string& Out
   }
 }
 
+bool PropVariantHoldsText(const PROPVARIANT& Value, PROPID PropID, bool Name) {
+  switch (Value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return false;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8: return true;
+    case VT_BSTR:
+    case VT_LPWSTR: return !Name || (Value.pwszVal && *Value.pwszVal);
+    case VT_LPSTR: return !Name || (Value.pszVal && *Value.pszVal);
+    default: RaiseUnknownValueType(Value.vt, PropID);
+  }
+}
+
 bool PropVariantToName(const PROPVARIANT& Value, PROPID PropID, std::string& Out) {
   if (!PropVariantToText(Value, PropID, Out)) return false;
   Out = NameFromLibrary(std::move(Out));

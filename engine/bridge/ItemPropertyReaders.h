@@ -33,6 +33,9 @@ bool PropVariantToCardinal(const PROPVARIANT& Value, PROPID PropID, uint32_t& Ou
 bool PropVariantToInt64(const PROPVARIANT& Value, PROPID PropID, int64_t& Out);
 bool PropVariantToFileTime(const PROPVARIANT& Value, PROPID PropID, TFileTime& Out);
 bool PropVariantToBoolean(const PROPVARIANT& Value, PROPID PropID, bool& Out);
+// Whether PropVariantToText (PropVariantToName with Name) would give a text, and for a name a
+// text that is not empty, without making it; unknown types raise as above.
+bool PropVariantHoldsText(const PROPVARIANT& Value, PROPID PropID, bool Name);
 
 // "Sevenzip: Unknown value type (%d) for property ID %d"
 [[noreturn]] void RaiseUnknownValueType(VARTYPE Type, PROPID PropID);

@@ -11,6 +11,7 @@
 
 #include "ExtractedFile.h"
 #include "ExtractionGate.h"
+#include "ListedItems.h"
 #include "ResultCheck.h"
 #include "SevenzipExtractCallback.h"
 #include "SevenzipHandler.h"
@@ -211,7 +212,7 @@ class TSerializedEvents {
     if (FExtract)
       FArchive.SetOnExtract([this, &Lock](TVazCompressionArchive* Sender, int32_t Index, std::string& FileName,
                                           TStream*& Stream, bool& OwnsStream) {
-        std::lock_guard<std::mutex> lock(Lock);
+        TVazEventHold hold(Lock);
         FArchive.SetCurrentItemIndex(Index);
         return FExtract(Sender, Index, FileName, Stream, OwnsStream);
       });
@@ -219,7 +220,7 @@ class TSerializedEvents {
       FArchive.SetOnExistingTarget([this, &Lock](TVazCompressionArchive* Sender, int32_t Index,
                                                  const std::string& Target, TVazExistingTarget Existing,
                                                  std::string& NewName) {
-        std::lock_guard<std::mutex> lock(Lock);
+        TVazEventHold hold(Lock);
         FArchive.SetCurrentItemIndex(Index);
         return FExisting(Sender, Index, Target, Existing, NewName);
       });
@@ -262,6 +263,9 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   workers = static_cast<uint32_t>(std::min<UInt64>({workers, units.size(), 1 + kMemoryBudget / handlerBytes}));
   if (chosen) workers = static_cast<uint32_t>(std::min<UInt64>(workers, weight / (2 * openWeight)));
   if (workers < 2) return std::nullopt;
+  // The workers read nothing from the archive's own handler, which extracts beside them: the
+  // items hold their values until the extraction ends.
+  for (const UInt32 entry : Entries) TVazListedItems::Hold(Archive.Items(ItemOfEntry[entry]), true);
 
   TVazExtractionGate gate(Archive, workers, size);
   TSerializedEvents events(*reader, gate.Events());

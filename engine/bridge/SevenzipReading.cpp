@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ArchiveDamage.h"
+#include "HandlerEntries.h"
 #include "ItemLoader.h"
 #include "ParallelExtraction.h"
 #include "ResultCheck.h"
@@ -106,9 +107,20 @@ void ListSevenzipArchive(TVazCompressionArchive& Archive, IInArchive* Handler,
   CheckSevenzipCall(Handler->GetNumberOfItems(&count));
   // Read in one pass, a tar knows its items only as the extraction reaches them.
   if (count == kUnknownItemCount) return;
+  // A handler that read its archive in one pass may not keep what it read: its items hold
+  // their values. The others' items read them from the handler as they are asked for.
+  TVazHandlerEntries* entries = nullptr;
+  if (!Archive.OpenedInOnePass()) {
+    auto made = std::make_unique<TVazHandlerEntries>(TComPtr<IInArchive>(Handler), count);
+    entries = made.get();
+    Archive.SetListedEntries(std::move(made));
+  }
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<TVazCompressionItem> item = Archive.CreateItem();
-    LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
+    if (entries)
+      TVazListedItems::Attach(*item, i, entries->Learn(i));
+    else
+      LoadItemFromArchive(Handler, static_cast<int32_t>(i), *item);
     Append(std::move(item));
   }
 }

@@ -11,6 +11,7 @@
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/platform/CaseFold.h>
 #include "FileAttributes.h"
+#include "ListedItems.h"
 #include "PropIds.h"
 #include "Values.h"
 
@@ -75,6 +76,7 @@ void TVazSevenzipUpdateArchive::CloseInArchive() {
   if (!handler.Opened) return;
   // The old volumes are about to be replaced and their streams freed; the handler must not
   // keep reading them. The next listing opens the new archive.
+  SetListedEntries(nullptr);
   (void)handler.InArchive->Close();
   handler.Volume.Reset();
   handler.Opened = false;
@@ -93,6 +95,8 @@ void TVazSevenzipUpdateArchive::Compress() {
       // write, or a setting it refuses, leaves no file behind.
       const TComPtr<IOutArchive>& handler = SevenzipOutArchive(*this);
       TransferCompressionSettings(*this, handler.Get());
+      // The handler reads the old archive as it writes the new one: the items do not ask it.
+      SetListedEntries(nullptr);
       output = TComPtr<TVazSevenzipOutStream>(new TVazSevenzipOutStream(ArchiveTmpVolumeStream(), true));
       TComPtr<TVazSevenzipUpdateCallback> items(new TVazSevenzipUpdateCallback(this));
       callback = TComPtr<IArchiveUpdateCallback>(static_cast<IArchiveUpdateCallback*>(items.Get()));

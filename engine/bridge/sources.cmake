@@ -4,6 +4,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   bridge/CallbackItem.cpp
   bridge/ExtractionGate.cpp
   bridge/FormatSignature.cpp
+  bridge/HandlerEntries.cpp
   bridge/ItemLoader.cpp
   bridge/ItemPropertyReaders.cpp
   bridge/LibraryInfo.cpp

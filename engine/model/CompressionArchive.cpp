@@ -10,6 +10,7 @@
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/model/ExtractionState.h>
 #include "ItemPathOps.h"
+#include "ListedItems.h"
 #include <vazarchive/model/OutOfPlaceUpdateArchive.h>
 #include <vazarchive/platform/Errors.h>
 #include "FileUtils.h"
@@ -104,6 +105,14 @@ int32_t TVazCompressionArchive::AddVolume(TStream* VolumeStream, TStream* TmpVol
 void TVazCompressionArchive::ClearItems() {
   for (const auto& item : FItems) ForgetItem(*item);
   FItems.clear();
+  FListedEntries.reset();
+}
+
+void TVazCompressionArchive::SetListedEntries(std::unique_ptr<TVazListedEntries> Entries) {
+  if (FListedEntries)
+    for (const auto& item : FItems)
+      if (TVazListedItems::ReadsEntries(*item)) TVazListedItems::Hold(*item, false);
+  FListedEntries = std::move(Entries);
 }
 
 void TVazCompressionArchive::ClearVolumes() { FVolumes.clear(); }

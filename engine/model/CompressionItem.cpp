@@ -8,6 +8,8 @@
 #include <vazarchive/model/CompressArchive.h>
 #include <vazarchive/model/Errors.h>
 #include "ExtractedFile.h"
+#include "ItemBlocks.h"
+#include "ListedItems.h"
 #include "ItemPathOps.h"
 #include <vazarchive/platform/CaseFold.h>
 #include "FileAttributes.h"
@@ -23,6 +25,20 @@ TVazCompressionItem::~TVazCompressionItem() {
 }
 
 bool TVazCompressionItem::PrepareExtraction(int32_t) { return false; }
+
+TVazCompressionItem::TOwnValues& TVazCompressionItem::Own() {
+  if (!FOwn) FOwn = std::make_unique<TOwnValues>();
+  return *FOwn;
+}
+
+TVazCompressionItem::TWorkState& TVazCompressionItem::Work() {
+  if (!FWork) FWork = std::make_unique<TWorkState>();
+  return *FWork;
+}
+
+void TVazCompressionItem::TrimWork() {
+  if (FWork && FWork->Empty()) FWork.reset();
+}
 
 void TVazCompressionItem::MarkProperty(TVazCompressionItemProperty Property) {
   FModifiedProperties.Include(Property);
@@ -53,71 +69,114 @@ void TVazItemText::Assign(std::string_view Value) {
   FBlock = std::move(block);
 }
 
-const std::string& TVazCompressionItem::SharedText(const std::string* Field) {
-  static const std::string empty;
-  return Field ? *Field : empty;
+template <class T, class V>
+void TVazCompressionItem::SetOwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field, V Value) {
+  CheckWriteAccess(Property);
+  TOwnValues& own = Own();
+  own.*Field = static_cast<T>(Value);
+  own.Has |= ItemFieldBit(Property);
+  own.Loaded &= ~ItemFieldBit(Property);
+  MarkProperty(Property);
 }
 
-void TVazCompressionItem::SetSharedText(TVazCompressionItemProperty Property, const std::string*& Field, TRareText Own,
+std::string TVazCompressionItem::ListedText(int Field) const {
+  // What the entry does not have is empty, as in an item filled from it.
+  const bool held = Field == kVazHardLinkField
+                        ? FListedHardLink
+                        : FValidProperties.Contains(static_cast<TVazCompressionItemProperty>(Field));
+  TVazListedEntries* listed = FListed && held ? FArchive->ListedEntries() : nullptr;
+  return listed ? listed->Text(FPackedIndex, Field) : std::string();
+}
+
+std::string TVazCompressionItem::SharedText(TVazCompressionItemProperty Property,
+                                            const std::string* TOwnValues::*Field) const {
+  if (FOwn && (FOwn->Has & ItemFieldBit(Property))) {
+    const std::string* text = (*FOwn).*Field;
+    return text ? *text : std::string();
+  }
+  return ListedText(Property);
+}
+
+void TVazCompressionItem::SetSharedText(TVazCompressionItemProperty Property, const std::string* TOwnValues::*Field,
                                         std::string Value) {
   CheckWriteAccess(Property);
+  TOwnValues& own = Own();
+  const std::string*& text = own.*Field;
   if (Value.empty()) {
-    Field = nullptr;
+    text = nullptr;
   } else if (FArchive) {
-    Field = FArchive->ShareItemText(Value);
+    text = FArchive->ShareItemText(Value);
   } else {
-    if (!FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
-    std::string& own = (*FRareTexts).*Own;
-    own = std::move(Value);
-    Field = &own;
+    if (!own.Rare) own.Rare = std::make_unique<TOwnValues::TRare>();
+    std::string& kept = (*own.Rare).*TOwnValues::RareField(Property);
+    kept = std::move(Value);
+    text = &kept;
   }
+  own.Has |= ItemFieldBit(Property);
+  own.Loaded &= ~ItemFieldBit(Property);
   MarkProperty(Property);
 }
 
-const std::string& TVazCompressionItem::RareText(TRareText Text) const {
-  static const std::string empty;
-  return FRareTexts ? (*FRareTexts).*Text : empty;
+std::string TVazCompressionItem::RareText(int Field) const {
+  if (FOwn && (FOwn->Has & ItemFieldBit(Field))) return FOwn->RareText(Field);
+  return ListedText(Field);
 }
 
-void TVazCompressionItem::SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value) {
-  CheckWriteAccess(Property);
-  if (!Value.empty() && !FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
-  if (FRareTexts) (*FRareTexts).*Text = std::move(Value);
-  MarkProperty(Property);
+void TVazCompressionItem::SetRareText(int Field, std::string Value) {
+  TOwnValues& own = Own();
+  if (!Value.empty() && !own.Rare) own.Rare = std::make_unique<TOwnValues::TRare>();
+  if (own.Rare) (*own.Rare).*TOwnValues::RareField(Field) = std::move(Value);
+  own.Has |= ItemFieldBit(Field);
+  own.Loaded &= ~ItemFieldBit(Field);
 }
 
 void TVazCompressionItem::ReleaseStream() {
-  FFileStream.reset();
-  if (FStream.Owned()) FStream.Reset();
+  if (!FWork) return;
+  FWork->FileStream.reset();
+  if (FWork->Stream.Owned()) FWork->Stream.Reset();
 }
 
 void TVazCompressionItem::TakePreparedStream(TStream* Stream, bool Owns) {
-  if (FFileStream && Stream == FFileStream.get()) return;
-  FFileStream.reset();
-  FStream.Accept(Stream, Owns);
+  if (FWork && FWork->FileStream && Stream == FWork->FileStream.get()) return;
   FOwnsHandedIn = Owns;
+  if (!FWork && !Stream) return;
+  TWorkState& work = Work();
+  work.FileStream.reset();
+  work.Stream.Accept(Stream, Owns);
 }
 
 void TVazCompressionItem::DropExtractedFile() {
-  if (!FExtracted) return;
-  if (FStream.Get() == FExtracted->DataStream()) FStream.Reset();
-  FExtracted.reset();
+  if (!FWork || !FWork->Extracted) return;
+  if (FWork->Stream.Get() == FWork->Extracted->DataStream()) FWork->Stream.Reset();
+  FWork->Extracted.reset();
+}
+
+void TVazCompressionItem::NoteEngineTarget(std::string Target) {
+  if (!Target.empty() || FWork) Work().EngineTarget = std::move(Target);
+}
+
+TStream* TVazCompressionItem::KeepExtractedFile(std::unique_ptr<TVazExtractedFile> File) {
+  TWorkState& work = Work();
+  work.Extracted = std::move(File);
+  return work.Extracted->DataStream();
 }
 
 bool TVazCompressionItem::ApplyFileTimes() {
   ReleaseStream();
-  if (FFileName.empty() && !FExtracted) return false;
+  if (!FWork || (FWork->FileName.empty() && !FWork->Extracted)) return false;
   auto valid = [this](TVazCompressionItemProperty p) { return FValidProperties.Contains(p); };
-  const TFileTime* lastAccess = valid(ipLastAccessTime) ? &FLastAccessTime : nullptr;
-  const TFileTime* lastWrite = valid(ipLastWriteTime)    ? &FLastWriteTime
-                               : valid(ipCreationTime)   ? &FCreationTime
-                               : valid(ipLastAccessTime) ? &FLastAccessTime
-                                                         : nullptr;
-  if (!FExtracted) return SetFileTimes(FFileName, lastAccess, lastWrite, true);
+  const TFileTime access = OwnNumber(ipLastAccessTime, &TOwnValues::LastAccessTime);
+  const TFileTime write = valid(ipLastWriteTime)    ? OwnNumber(ipLastWriteTime, &TOwnValues::LastWriteTime)
+                          : valid(ipCreationTime)   ? OwnNumber(ipCreationTime, &TOwnValues::CreationTime)
+                                                    : access;
+  const TFileTime* lastAccess = valid(ipLastAccessTime) ? &access : nullptr;
+  const TFileTime* lastWrite =
+      valid(ipLastWriteTime) || valid(ipCreationTime) || valid(ipLastAccessTime) ? &write : nullptr;
+  if (!FWork->Extracted) return SetFileTimes(FWork->FileName, lastAccess, lastWrite, true);
   const timespec times[2] = {lastAccess ? FileTimeToTimespec(*lastAccess) : timespec{0, UTIME_OMIT},
                              lastWrite ? FileTimeToTimespec(*lastWrite) : timespec{0, UTIME_OMIT}};
   TVazExtractionRefusal refusal = erNone;
-  const int error = FExtracted->Commit(times, refusal);
+  const int error = FWork->Extracted->Commit(times, refusal);
   DropExtractedFile();
   if (refusal != erNone) {
     FExtractionRefusal = refusal;
@@ -130,79 +189,164 @@ bool TVazCompressionItem::ApplyFileTimes() {
 }
 
 bool TVazCompressionItem::RemoveExtractedFile() {
-  if (FExtracted) {
+  if (FWork && FWork->Extracted) {
     DropExtractedFile();
     return false;
   }
-  if (FFileName.empty() || !FileExists(FFileName)) return false;
-  return DeleteFile(FFileName);
+  if (!FWork || FWork->FileName.empty() || !FileExists(FWork->FileName)) return false;
+  return DeleteFile(FWork->FileName);
 }
 
 void TVazCompressionItem::EndExtraction() {
   DropExtractedFile();
-  if (!FEngineTarget.empty() && FFileName == FEngineTarget) FFileName.clear();
-  FEngineTarget.clear();
+  if (FWork) {
+    if (!FWork->EngineTarget.empty() && FWork->FileName == FWork->EngineTarget) FWork->FileName.clear();
+    FWork->EngineTarget.clear();
+    TrimWork();
+  }
+  // What was copied from the listed entry for the extraction is read from it again.
+  if (FOwn && FOwn->Loaded) {
+    FOwn->Has &= ~FOwn->Loaded;
+    FOwn->Loaded = 0;
+    if (FOwn->Has == 0) FOwn.reset();
+  }
 }
 
-uint32_t TVazCompressionItem::Attributes() const { return GetGuarded(ipAttributes, FAttributes); }
-void TVazCompressionItem::SetAttributes(uint32_t Value) { SetGuarded(ipAttributes, FAttributes, Value); }
-std::string TVazCompressionItem::Comment() const { return GetGuarded(ipComment, RareText(&TRareTexts::Comment)); }
-void TVazCompressionItem::SetComment(std::string Value) { SetRareText(ipComment, &TRareTexts::Comment, std::move(Value)); }
-uint32_t TVazCompressionItem::CRC() const { return GetGuarded(ipCRC, FCRC); }
-void TVazCompressionItem::SetCRC(uint32_t Value) { SetGuarded(ipCRC, FCRC, Value); }
-TFileTime TVazCompressionItem::CreationTime() const { return GetGuarded(ipCreationTime, FCreationTime); }
-void TVazCompressionItem::SetCreationTime(TFileTime Value) { SetGuarded(ipCreationTime, FCreationTime, Value); }
-bool TVazCompressionItem::Encrypted() const { return GetGuarded(ipEncrypted, FEncrypted); }
-void TVazCompressionItem::SetEncrypted(bool Value) { SetGuarded(ipEncrypted, FEncrypted, Value); }
-int64_t TVazCompressionItem::FileSize() const { return GetGuarded(ipFileSize, FFileSize); }
-void TVazCompressionItem::SetFileSize(int64_t Value) { SetGuarded(ipFileSize, FFileSize, Value); }
-std::string TVazCompressionItem::Group() const { return GetGuarded(ipGroup, SharedText(FGroup)); }
-void TVazCompressionItem::SetGroup(std::string Value) {
-  SetSharedText(ipGroup, FGroup, &TRareTexts::OwnGroup, std::move(Value));
+uint32_t TVazCompressionItem::Attributes() const {
+  CheckReadAccess(ipAttributes);
+  return OwnNumber(ipAttributes, &TOwnValues::Attributes);
 }
-std::string TVazCompressionItem::HostOS() const { return GetGuarded(ipHostOS, SharedText(FHostOS)); }
+void TVazCompressionItem::SetAttributes(uint32_t Value) { SetOwnNumber(ipAttributes, &TOwnValues::Attributes, Value); }
+std::string TVazCompressionItem::Comment() const {
+  CheckReadAccess(ipComment);
+  return RareText(ipComment);
+}
+void TVazCompressionItem::SetComment(std::string Value) {
+  CheckWriteAccess(ipComment);
+  SetRareText(ipComment, std::move(Value));
+  MarkProperty(ipComment);
+}
+uint32_t TVazCompressionItem::CRC() const {
+  CheckReadAccess(ipCRC);
+  return OwnNumber(ipCRC, &TOwnValues::CRC);
+}
+void TVazCompressionItem::SetCRC(uint32_t Value) { SetOwnNumber(ipCRC, &TOwnValues::CRC, Value); }
+TFileTime TVazCompressionItem::CreationTime() const {
+  CheckReadAccess(ipCreationTime);
+  return OwnNumber(ipCreationTime, &TOwnValues::CreationTime);
+}
+void TVazCompressionItem::SetCreationTime(TFileTime Value) {
+  SetOwnNumber(ipCreationTime, &TOwnValues::CreationTime, Value);
+}
+bool TVazCompressionItem::Encrypted() const {
+  CheckReadAccess(ipEncrypted);
+  return OwnNumber(ipEncrypted, &TOwnValues::Encrypted);
+}
+void TVazCompressionItem::SetEncrypted(bool Value) { SetOwnNumber(ipEncrypted, &TOwnValues::Encrypted, Value); }
+int64_t TVazCompressionItem::FileSize() const {
+  CheckReadAccess(ipFileSize);
+  return OwnNumber(ipFileSize, &TOwnValues::FileSize);
+}
+void TVazCompressionItem::SetFileSize(int64_t Value) { SetOwnNumber(ipFileSize, &TOwnValues::FileSize, Value); }
+std::string TVazCompressionItem::Group() const {
+  CheckReadAccess(ipGroup);
+  return SharedText(ipGroup, &TOwnValues::Group);
+}
+void TVazCompressionItem::SetGroup(std::string Value) { SetSharedText(ipGroup, &TOwnValues::Group, std::move(Value)); }
+std::string TVazCompressionItem::HostOS() const {
+  CheckReadAccess(ipHostOS);
+  return SharedText(ipHostOS, &TOwnValues::HostOS);
+}
 void TVazCompressionItem::SetHostOS(std::string Value) {
-  SetSharedText(ipHostOS, FHostOS, &TRareTexts::OwnHostOS, std::move(Value));
+  SetSharedText(ipHostOS, &TOwnValues::HostOS, std::move(Value));
 }
-std::string TVazCompressionItem::HostFS() const { return GetGuarded(ipHostFS, RareText(&TRareTexts::HostFS)); }
-void TVazCompressionItem::SetHostFS(std::string Value) { SetRareText(ipHostFS, &TRareTexts::HostFS, std::move(Value)); }
-TFileTime TVazCompressionItem::LastAccessTime() const { return GetGuarded(ipLastAccessTime, FLastAccessTime); }
-void TVazCompressionItem::SetLastAccessTime(TFileTime Value) { SetGuarded(ipLastAccessTime, FLastAccessTime, Value); }
-TFileTime TVazCompressionItem::LastWriteTime() const { return GetGuarded(ipLastWriteTime, FLastWriteTime); }
-void TVazCompressionItem::SetLastWriteTime(TFileTime Value) { SetGuarded(ipLastWriteTime, FLastWriteTime, Value); }
-std::string TVazCompressionItem::HardLink() const { return RareText(&TRareTexts::HardLink); }
+std::string TVazCompressionItem::HostFS() const {
+  CheckReadAccess(ipHostFS);
+  return RareText(ipHostFS);
+}
+void TVazCompressionItem::SetHostFS(std::string Value) {
+  CheckWriteAccess(ipHostFS);
+  SetRareText(ipHostFS, std::move(Value));
+  MarkProperty(ipHostFS);
+}
+TFileTime TVazCompressionItem::LastAccessTime() const {
+  CheckReadAccess(ipLastAccessTime);
+  return OwnNumber(ipLastAccessTime, &TOwnValues::LastAccessTime);
+}
+void TVazCompressionItem::SetLastAccessTime(TFileTime Value) {
+  SetOwnNumber(ipLastAccessTime, &TOwnValues::LastAccessTime, Value);
+}
+TFileTime TVazCompressionItem::LastWriteTime() const {
+  CheckReadAccess(ipLastWriteTime);
+  return OwnNumber(ipLastWriteTime, &TOwnValues::LastWriteTime);
+}
+void TVazCompressionItem::SetLastWriteTime(TFileTime Value) {
+  SetOwnNumber(ipLastWriteTime, &TOwnValues::LastWriteTime, Value);
+}
+std::string TVazCompressionItem::HardLink() const { return RareText(kVazHardLinkField); }
 void TVazCompressionItem::SetHardLink(std::string Value) {
   CheckWriteAccess(ipLink);
-  if (!Value.empty() && !FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
-  if (FRareTexts) FRareTexts->HardLink = std::move(Value);
+  SetRareText(kVazHardLinkField, std::move(Value));
   // A second name carries no data of its own.
   if (!HardLink().empty() && FValidProperties.Contains(ipFileName)) SetFileSize(0);
 }
-std::string TVazCompressionItem::Link() const { return GetGuarded(ipLink, RareText(&TRareTexts::Link)); }
-void TVazCompressionItem::SetLink(std::string Value) { SetRareText(ipLink, &TRareTexts::Link, std::move(Value)); }
-std::string TVazCompressionItem::Method() const { return GetGuarded(ipMethod, SharedText(FMethod)); }
+std::string TVazCompressionItem::Link() const {
+  CheckReadAccess(ipLink);
+  return RareText(ipLink);
+}
+void TVazCompressionItem::SetLink(std::string Value) {
+  CheckWriteAccess(ipLink);
+  SetRareText(ipLink, std::move(Value));
+  MarkProperty(ipLink);
+}
+std::string TVazCompressionItem::Method() const {
+  CheckReadAccess(ipMethod);
+  return SharedText(ipMethod, &TOwnValues::Method);
+}
 void TVazCompressionItem::SetMethod(std::string Value) {
-  SetSharedText(ipMethod, FMethod, &TRareTexts::OwnMethod, std::move(Value));
+  SetSharedText(ipMethod, &TOwnValues::Method, std::move(Value));
 }
 std::string TVazCompressionItem::PackedName() const {
   CheckReadAccess(ipPackedName);
-  return std::string(FPackedName.View());
+  if (FOwn && (FOwn->Has & ItemFieldBit(ipPackedName))) return std::string(FOwn->PackedName.View());
+  return ListedText(ipPackedName);
 }
-int64_t TVazCompressionItem::PackedSize() const { return GetGuarded(ipPackedSize, FPackedSize); }
-void TVazCompressionItem::SetPackedSize(int64_t Value) { SetGuarded(ipPackedSize, FPackedSize, Value); }
-uint32_t TVazCompressionItem::PosixAttrib() const { return GetGuarded(ipPosixAttrib, FPosixAttrib); }
-void TVazCompressionItem::SetPosixAttrib(uint32_t Value) { SetGuarded(ipPosixAttrib, FPosixAttrib, Value); }
-std::string TVazCompressionItem::User() const { return GetGuarded(ipUser, SharedText(FUser)); }
-void TVazCompressionItem::SetUser(std::string Value) {
-  SetSharedText(ipUser, FUser, &TRareTexts::OwnUser, std::move(Value));
+int64_t TVazCompressionItem::PackedSize() const {
+  CheckReadAccess(ipPackedSize);
+  return OwnNumber(ipPackedSize, &TOwnValues::PackedSize);
 }
-std::string TVazCompressionItem::FileName() const { return GetGuarded(ipFileName, FFileName); }
+void TVazCompressionItem::SetPackedSize(int64_t Value) { SetOwnNumber(ipPackedSize, &TOwnValues::PackedSize, Value); }
+uint32_t TVazCompressionItem::PosixAttrib() const {
+  CheckReadAccess(ipPosixAttrib);
+  return OwnNumber(ipPosixAttrib, &TOwnValues::PosixAttrib);
+}
+void TVazCompressionItem::SetPosixAttrib(uint32_t Value) {
+  SetOwnNumber(ipPosixAttrib, &TOwnValues::PosixAttrib, Value);
+}
+std::string TVazCompressionItem::User() const {
+  CheckReadAccess(ipUser);
+  return SharedText(ipUser, &TOwnValues::User);
+}
+void TVazCompressionItem::SetUser(std::string Value) { SetSharedText(ipUser, &TOwnValues::User, std::move(Value)); }
+std::string TVazCompressionItem::FileName() const {
+  CheckReadAccess(ipFileName);
+  return FWork ? FWork->FileName : std::string();
+}
 
-bool TVazCompressionItem::Directory() const { return (Attributes() & faDirectory) != 0; }
+bool TVazCompressionItem::Directory() const {
+  CheckReadAccess(ipAttributes);
+  // Every step asks it: the listing noted it, beside the attributes it reads when asked.
+  if (FListed && !(FOwn && (FOwn->Has & ItemFieldBit(ipAttributes)))) return FListedDirectory;
+  return (OwnNumber(ipAttributes, &TOwnValues::Attributes) & faDirectory) != 0;
+}
 
 void TVazCompressionItem::SetDirectory(bool Value) {
   CheckWriteAccess(ipAttributes);
-  FAttributes = Value ? (FAttributes | faDirectory) : (FAttributes & ~faDirectory);
+  const uint32_t attributes = OwnNumber(ipAttributes, &TOwnValues::Attributes);
+  TOwnValues& own = Own();
+  own.Attributes = Value ? (attributes | faDirectory) : (attributes & ~faDirectory);
+  own.Has |= ItemFieldBit(ipAttributes);
+  own.Loaded &= ~ItemFieldBit(ipAttributes);
   MarkProperty(ipAttributes);
 }
 
@@ -210,21 +354,27 @@ TVazCompressionItemKind TVazCompressionItem::Kind() const { return Directory() ?
 
 std::string TVazCompressionItem::PackedExtension() const {
   CheckReadAccess(ipPackedExtension);
-  return FPackedName.Empty() ? RareText(&TRareTexts::PackedExtension) : ExtractPackedExt(FPackedName.View());
+  const std::string name =
+      FOwn && (FOwn->Has & ItemFieldBit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
+  return name.empty() ? RareText(ipPackedExtension) : ExtractPackedExt(name);
 }
 
 void TVazCompressionItem::SetPackedExtension(std::string Value) {
   if (!Value.empty() && Value.front() != '.') Value.insert(Value.begin(), '.');
-  SetRareText(ipPackedExtension, &TRareTexts::PackedExtension, std::move(Value));
+  CheckWriteAccess(ipPackedExtension);
+  SetRareText(ipPackedExtension, std::move(Value));
+  MarkProperty(ipPackedExtension);
 }
 
 void TVazCompressionItem::SetPackedName(std::string Value) {
-  if (Value == FPackedName.View()) return;
+  const std::string current =
+      FOwn && (FOwn->Has & ItemFieldBit(ipPackedName)) ? std::string(FOwn->PackedName.View()) : ListedText(ipPackedName);
+  if (Value == current) return;
   CheckWriteAccess(ipPackedName);
   TVazCompressArchive* compressArchive = FArchive ? FArchive->AsCompressArchive() : nullptr;
   if (TVazPackedNameIndex* index = compressArchive ? compressArchive->PackedNames() : nullptr) {
     // Only an entry of this item moves with it; another item's entry of the same name stays.
-    const auto oldEntry = index->find(std::string(FPackedName.View()));
+    const auto oldEntry = index->find(current);
     if (oldEntry != index->end() && oldEntry->second == this) {
       const auto clash = index->find(Value);
       // The item keeps its old name, and its entry, when the new one is taken.
@@ -233,21 +383,31 @@ void TVazCompressionItem::SetPackedName(std::string Value) {
       index->emplace(Value, this);
     }
   }
-  FPackedName.Assign(Value);
+  TOwnValues& own = Own();
+  own.PackedName.Assign(Value);
+  own.Has |= ItemFieldBit(ipPackedName);
+  own.Loaded &= ~ItemFieldBit(ipPackedName);
   MarkProperty(ipPackedName);
 }
 
 void TVazCompressionItem::SetFileName(std::string Value) {
   CheckWriteAccess(ipFileName);
-  FFileName = std::move(Value);
-  if (FFileName.empty()) {
+  if (Value.empty() && !FWork) {
     UnmarkProperty(ipFileName);
     return;
   }
+  TWorkState& work = Work();
+  work.FileName = std::move(Value);
+  if (work.FileName.empty()) {
+    UnmarkProperty(ipFileName);
+    TrimWork();
+    return;
+  }
   MarkProperty(ipFileName);
+  const std::string& fileName = work.FileName;
   TFileAttributeData data;
   TVazCompressArchive* source = FArchive ? FArchive->AsCompressArchive() : nullptr;
-  if (!FArchive || !QueryFileAttributes(FFileName, data, !(source && source->StoresLinks()))) return;
+  if (!FArchive || !QueryFileAttributes(fileName, data, !(source && source->StoresLinks()))) return;
   SetFileSize(data.FileSize);
   SetAttributes(data.Attributes);
   SetCreationTime(data.CreationTime);
@@ -258,43 +418,59 @@ void TVazCompressionItem::SetFileName(std::string Value) {
   SetPosixAttrib(data.PosixAttrib);
   if (!source) return;
   if (!data.LinkText.empty()) SetLink(data.LinkText);
-  FOwnerId = data.OwnerId;
-  FGroupId = data.GroupId;
-  FHasOwnerIds = true;
+  work.OwnerId = data.OwnerId;
+  work.GroupId = data.GroupId;
+  work.HasOwnerIds = true;
   if (const std::string& user = source->UserName(data.OwnerId); !user.empty()) SetUser(user);
   if (const std::string& group = source->GroupName(data.GroupId); !group.empty()) SetGroup(group);
   if (data.LinkCount > 1 && S_ISREG(data.PosixAttrib)) {
-    if (!FRareTexts) FRareTexts = std::make_unique<TRareTexts>();
-    FRareTexts->Identity = std::make_pair(data.Device, data.Inode);
+    TOwnValues& own = Own();
+    if (!own.Rare) own.Rare = std::make_unique<TOwnValues::TRare>();
+    own.Rare->Identity = std::make_pair(data.Device, data.Inode);
   }
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> TVazCompressionItem::OwnerIds() const {
-  if (!FHasOwnerIds) return std::nullopt;
-  return std::make_pair(FOwnerId, FGroupId);
+  if (!FWork || !FWork->HasOwnerIds) return std::nullopt;
+  return std::make_pair(FWork->OwnerId, FWork->GroupId);
 }
 
 std::optional<std::pair<uint64_t, uint64_t>> TVazCompressionItem::FileIdentity() const {
-  return FRareTexts ? FRareTexts->Identity : std::nullopt;
+  return FOwn && FOwn->Rare ? FOwn->Rare->Identity : std::nullopt;
 }
 
 TStream* TVazCompressionItem::Stream() {
-  if (FStream) return FStream.Get();
-  if (!FFileStream) {
+  if (FWork && FWork->Stream) return FWork->Stream.Get();
+  if (!FWork || !FWork->FileStream) {
     const std::string fileName = FileName();
+    if (fileName.empty()) return nullptr;
+    TWorkState& work = Work();
     // A stored link's data is its text (zip and 7z keep it so); a second name of a file
     // stored before has none. Opening the file would read what the link leads to.
-    const bool link = S_ISLNK(FPosixAttrib) && FValidProperties.Contains(ipLink) && FValidProperties.Contains(ipPosixAttrib);
-    if (!fileName.empty() && FArchive && FArchive->AsCompressArchive() && (link || !HardLink().empty())) {
+    const bool link = S_ISLNK(OwnNumber(ipPosixAttrib, &TOwnValues::PosixAttrib)) &&
+                      FValidProperties.Contains(ipLink) && FValidProperties.Contains(ipPosixAttrib);
+    if (FArchive && FArchive->AsCompressArchive() && (link || !HardLink().empty())) {
       auto text = std::make_unique<TMemoryStream>();
-      if (link) text->WriteBuffer(Link().data(), static_cast<int32_t>(Link().size()));
+      if (link) {
+        const std::string linkText = Link();
+        text->WriteBuffer(linkText.data(), static_cast<int32_t>(linkText.size()));
+      }
       text->SetPosition(0);
-      FFileStream = std::move(text);
-    } else if (!fileName.empty() && FArchive) {
-      FFileStream = OpenAccessStream(fileName, FArchive->ItemAccess());
+      work.FileStream = std::move(text);
+    } else if (FArchive) {
+      work.FileStream = OpenAccessStream(fileName, FArchive->ItemAccess());
     }
   }
-  return FFileStream.get();
+  return FWork->FileStream.get();
+}
+
+bool TVazCompressionItem::OwnsStream() const {
+  return FWork && FWork->Stream ? FWork->Stream.Owned() : FOwnsHandedIn;
+}
+
+void TVazCompressionItem::SetOwnsStream(bool Value) {
+  FOwnsHandedIn = Value;
+  if (FWork) FWork->Stream.SetOwned(Value);
 }
 
 void TVazCompressionItem::SetStream(TStream* Value) {
@@ -306,12 +482,16 @@ void TVazCompressionItem::SetStream(TStream* Value) {
 void TVazCompressionItem::SetStream(TVazStreamHolder Value) {
   CheckWriteAccess(ipStream);
   ReleaseStream();
-  FStream = std::move(Value);
-  if (FStream) FOwnsHandedIn = FStream.Owned();
-  if (FStream)
-    MarkProperty(ipStream);
-  else
+  if (!Value) {
+    if (FWork) FWork->Stream = std::move(Value);
+    TrimWork();
     UnmarkProperty(ipStream);
+    return;
+  }
+  TWorkState& work = Work();
+  work.Stream = std::move(Value);
+  FOwnsHandedIn = work.Stream.Owned();
+  MarkProperty(ipStream);
 }
 
 std::string TVazCompressionItem::NestedArchiveName() const {

@@ -5,6 +5,7 @@
 #include <vazarchive/model/DecompressArchive.h>
 #include <vazarchive/model/Errors.h>
 #include <vazarchive/model/UpdateArchive.h>
+#include "ItemBlocks.h"
 
 namespace vaz {
 
@@ -31,9 +32,10 @@ bool TVazCompressionItem::PrepareExtractionBy(int32_t Index) {
   // The pair the archive and its handler may change; taken back into the item at once. A file
   // a former extraction left half written goes first, with the stream into it.
   DropExtractedFile();
-  TStream* stream = FStream ? FStream.Get() : FFileStream.get();
+  TWorkState& work = Work();
+  TStream* stream = work.Stream ? work.Stream.Get() : work.FileStream.get();
   bool ownsStream = OwnsStream();
-  const bool result = archive->PrepareItemExtraction(Index, FFileName, stream, ownsStream);
+  const bool result = archive->PrepareItemExtraction(Index, work.FileName, stream, ownsStream);
   TakePreparedStream(stream, ownsStream);
   return result;
 }

@@ -225,7 +225,7 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   if (FExtractingAllIndex.load() != -1) FExtractingAllIndex.store(Index);
   TVazCompressionItem& item = Archive.Items(Index);
   item.DropExtractedFile();
-  item.FEngineTarget.clear();
+  item.NoteEngineTarget({});
   item.FExtractionRefusal = erNone;
   item.FExtractionError = 0;
   std::string target;
@@ -262,7 +262,7 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   if (!result || Stream || FileName.empty()) return result;
   // Kept only while it is still the one worked out here: the handler may have chosen another.
   const bool ownTarget = !target.empty() && FileName == target;
-  if (ownTarget) item.FEngineTarget = target;
+  if (ownTarget) item.NoteEngineTarget(target);
   return PlaceOnDisk(Archive, Index, item, FileName, ownTarget ? &relative : nullptr, Stream, OwnsStream);
 }
 
@@ -278,7 +278,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
     Item.FExtractionError = Error;
     if (Failed) Item.SetOperationSuccess(osWriteError);
     if (Relative) {
-      Item.FEngineTarget.clear();
+      Item.NoteEngineTarget({});
       FileName.clear();
     }
     return false;
@@ -381,12 +381,12 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
       case eaReplace: replace = true; break;
       case eaSkip:
         if (!FOnExistingTarget) return refuse(erSpecialFile, 0, false);
-        if (Relative) FileName.clear(), Item.FEngineTarget.clear();
+        if (Relative) FileName.clear(), Item.NoteEngineTarget({});
         return false;
       case eaRenameNew:
         if (!IsPlainName(newName)) return refuse(erSystemError, EINVAL, true);
         FileName = IncludeTrailingPathDelimiter(ExtractFileDir(FileName)) + newName;
-        if (Relative) Item.FEngineTarget = FileName, (void)TVazTargetFolders::TakeNewName(lookup, newName);
+        if (Relative) Item.NoteEngineTarget(FileName), (void)TVazTargetFolders::TakeNewName(lookup, newName);
         leaf = std::move(newName);
         break;
     }
@@ -400,8 +400,7 @@ bool TVazExtractionState::PlaceOnDisk(TVazCompressionArchive& Archive, int32_t I
     extracted->File = TReplacingFileStream::Create(lookup.Folder, leaf, PrintableName(FileName), error, extracted->Mode);
     if (!extracted->File) return refuse(erSystemError, error, true);
   }
-  Item.FExtracted = std::move(extracted);
-  Stream = Item.FExtracted->DataStream();
+  Stream = Item.KeepExtractedFile(std::move(extracted));
   OwnsStream = false;
   return true;
 }

@@ -9,6 +9,7 @@ list(APPEND VAZ_ENGINE_SOURCES
   model/ExtractedFile.cpp
   model/ExtractionState.cpp
   model/ItemPathOps.cpp
+  model/ListedItems.cpp
   model/NestedCompression.cpp
   model/OutOfPlaceUpdateArchive.cpp
   model/TargetFolders.cpp

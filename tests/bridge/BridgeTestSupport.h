@@ -17,6 +17,7 @@
 #include "TempFolder.h"
 #include <vazarchive/formats/FormatCatalogue.h>
 #include <vazarchive/model/ArchiveClass.h>
+#include <vazarchive/model/CompressionItem.h>
 
 namespace vaz::test {
 
@@ -53,6 +54,54 @@ class TNotedStream final : public TMemoryStream {
   int& FFrees;
   std::string& FHeld;
 };
+
+// Everything an item tells of itself through its getters: two items that agree here cannot be
+// told apart by a user.
+struct TItemSnapshot {
+  std::string PackedName, PackedExtension, FileName, Comment, HostOS, HostFS, User, Group, Method, Link, HardLink;
+  int64_t PackedSize = 0, FileSize = 0;
+  uint64_t CreationTime = 0, LastAccessTime = 0, LastWriteTime = 0;
+  uint32_t Attributes = 0, CRC = 0, PosixAttrib = 0, Valid = 0, Modified = 0;
+  bool Directory = false, Encrypted = false;
+  friend bool operator==(const TItemSnapshot&, const TItemSnapshot&) = default;
+  friend std::ostream& operator<<(std::ostream& Out, const TItemSnapshot& S) {
+    return Out << S.PackedName << " ext=" << S.PackedExtension << " size=" << S.FileSize << "/" << S.PackedSize
+               << " attr=" << S.Attributes << " mode=" << S.PosixAttrib << " times=" << S.CreationTime << ","
+               << S.LastAccessTime << "," << S.LastWriteTime << " crc=" << S.CRC << " method=" << S.Method
+               << " host=" << S.HostOS << "/" << S.HostFS << " owner=" << S.User << ":" << S.Group
+               << " link=" << S.Link << " hard=" << S.HardLink << " comment=" << S.Comment << " file=" << S.FileName
+               << " valid=" << S.Valid << " modified=" << S.Modified << " dir=" << S.Directory
+               << " enc=" << S.Encrypted;
+  }
+};
+
+inline TItemSnapshot Snapshot(const TVazCompressionItem& Item) {
+  TItemSnapshot s;
+  s.PackedName = Item.PackedName();
+  s.PackedExtension = Item.PackedExtension();
+  s.FileName = Item.FileName();
+  s.Comment = Item.Comment();
+  s.HostOS = Item.HostOS();
+  s.HostFS = Item.HostFS();
+  s.User = Item.User();
+  s.Group = Item.Group();
+  s.Method = Item.Method();
+  s.Link = Item.Link();
+  s.HardLink = Item.HardLink();
+  s.PackedSize = Item.PackedSize();
+  s.FileSize = Item.FileSize();
+  s.CreationTime = Item.CreationTime();
+  s.LastAccessTime = Item.LastAccessTime();
+  s.LastWriteTime = Item.LastWriteTime();
+  s.Attributes = Item.Attributes();
+  s.CRC = Item.CRC();
+  s.PosixAttrib = Item.PosixAttrib();
+  s.Valid = Item.ValidProperties().Bits();
+  s.Modified = Item.ModifiedProperties().Bits();
+  s.Directory = Item.Directory();
+  s.Encrypted = Item.Encrypted();
+  return s;
+}
 
 // Helpers are public so that case tables can reach them.
 class BridgeTest : public TempFolderTest {

@@ -16,6 +16,7 @@
 
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
 #include <vazarchive/model/Errors.h>
+#include "ListedItems.h"
 
 namespace vaz::test {
 namespace {
@@ -219,6 +220,40 @@ TEST_F(ParallelExtraction, EventsComeOneAtATime) {
   EXPECT_EQ(reader->CurrentItemIndex(), -1);
   // The work was shared: the handlers beyond the first took part.
   EXPECT_GT(watch.Threads(), 1u);
+  EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
+}
+
+// The items the workers are handed answer what they answered before the extraction, read on
+// the workers while the archive's own handler extracts beside them; afterwards they read
+// their entries again and hold nothing.
+TEST_F(ParallelExtraction, ItemsAnswerTheSameOnTheWorkers) {
+  Make("a.7z", "-ms=10f");
+  auto reader = Create("a.7z");
+  reader->SetExtractionWorkers(4);
+  reader->ListFiles();
+  std::vector<TItemSnapshot> before;
+  for (int32_t i = 0; i < reader->ItemCount(); ++i) before.push_back(Snapshot(reader->Items(i)));
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  std::vector<int32_t> differing;
+  reader->SetOnExtract([&](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) {
+    // The target the extraction worked out is the item's file name for the while.
+    TItemSnapshot now = Snapshot(Sender->Items(Index));
+    now.FileName.clear();
+    const bool same = now == before[static_cast<size_t>(Index)];
+    std::lock_guard<std::mutex> hold(lock);
+    threads.insert(std::this_thread::get_id());
+    if (!same) differing.push_back(Index);
+    return true;
+  });
+  reader->ExtractAll(Path("out"), true);
+  EXPECT_TRUE(differing.empty()) << differing.size();
+  EXPECT_GT(threads.size(), 1u);
+  for (int32_t i = 0; i < reader->ItemCount(); ++i) {
+    EXPECT_EQ(Snapshot(reader->Items(i)), before[static_cast<size_t>(i)]);
+    EXPECT_FALSE(TVazListedItems::HoldsValues(reader->Items(i)));
+    EXPECT_TRUE(TVazListedItems::ReadsEntries(reader->Items(i)));
+  }
   EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
 }
 

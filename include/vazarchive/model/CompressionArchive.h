@@ -29,6 +29,8 @@
 
 namespace vaz {
 
+class TVazListedEntries;
+
 // One of the two stream slots of a volume: the volume's own, or its temporary copy's.
 struct VAZ_API TVazVolumeSide {
   TVazStreamHolder TVazCompressionVolume::*Stream;
@@ -159,6 +161,11 @@ class VAZ_API TVazCompressionArchive {
   // The archive's one copy of a text its items share (host, method, owner and group names),
   // kept while the archive lives; safe to call from several threads.
   const std::string* ShareItemText(const std::string& Text);
+  // Where the items of the last listing read the properties they were not given (the listing's
+  // handler), nullptr when they hold all they have. Replacing it (nullptr when the handler is
+  // about to close or to write) first gives those items their values to hold.
+  TVazListedEntries* ListedEntries() const { return FListedEntries.get(); }
+  void SetListedEntries(std::unique_ptr<TVazListedEntries> Entries);
 
  protected:
   TVazCompressionArchive();
@@ -207,6 +214,7 @@ class VAZ_API TVazCompressionArchive {
   std::vector<std::unique_ptr<TVazCompressionVolume>> FVolumes;
   struct TSharedItemTexts;
   std::unique_ptr<TSharedItemTexts> FSharedItemTexts;  // before the items, which point into it
+  std::unique_ptr<TVazListedEntries> FListedEntries;   // before the items, which read from it
   std::vector<std::unique_ptr<TVazCompressionItem>> FItems;
   std::vector<std::string> FArchiveErrors;
   std::vector<std::string> FArchiveWarnings;

@@ -5,11 +5,11 @@
 //
 // Getters and setters run the item's guards (CheckReadAccess / CheckWriteAccess) first; a
 // refused write leaves the field and both sets unchanged. A listing holds one item per entry,
-// so an item keeps its texts compactly: the ones most entries leave empty (comment, host file
-// system, link target, packed extension) live in a block of their own that is allocated only
-// when one of them gets a value; the few texts many entries share (host, method, owner and
-// group names) are kept once by the archive, the item pointing to them; the name is one block
-// of its own.
+// so an item is small: a listed item reads the properties it was not given from the archive's
+// handler when they are asked for; values given to an item live in a block allocated on the
+// first write, where the texts many items share (host, method, owner and group names) are
+// kept once by the archive; its file, stream and extraction state live in another block
+// that exists only while they are used.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -162,13 +162,10 @@ class VAZ_API TVazCompressionItem {
   void SetStream(TVazStreamHolder Value);
   // Whether the item frees the stream handed in, or, while it has none, the next one handed
   // in (a stream the item opened on its own file is always its own).
-  bool OwnsStream() const { return FStream ? FStream.Owned() : FOwnsHandedIn; }
+  bool OwnsStream() const;
   // Gives the stream handed in (and those handed in later) to the item (true) or back to
   // whoever handed it in (false).
-  void SetOwnsStream(bool Value) {
-    FOwnsHandedIn = Value;
-    FStream.SetOwned(Value);
-  }
+  void SetOwnsStream(bool Value);
 
   TVazCompressionArchive* Archive() const { return FArchive; }
   TVazCompressionOperationSuccess OperationSuccess() const { return FOperationSuccess; }
@@ -193,83 +190,56 @@ class VAZ_API TVazCompressionItem {
  protected:
   void MarkProperty(TVazCompressionItemProperty Property);
   void UnmarkProperty(TVazCompressionItemProperty Property);
-  template <class T, class V>
-  void SetGuarded(TVazCompressionItemProperty Property, T& Field, V&& Value) {
-    CheckWriteAccess(Property);
-    Field = std::forward<V>(Value);
-    MarkProperty(Property);
-  }
   // Lets archive kind A choose the extraction target: the file name directly, the stream and
   // its owner through TakePreparedStream.
   template <class A>
   bool PrepareExtractionBy(int32_t Index);
-  friend class TVazExtractionState;  // notes the target it worked out (FEngineTarget) or its refusal
+  friend class TVazExtractionState;  // notes the target it worked out, or its refusal
+  friend struct TVazListedItems;     // makes an item of a listed entry, and lets it hold its values
   // The stream an extraction handler left in the pair the item lent it: one it puts in place
   // of one the item had opened replaces that one (which is closed); one it puts in place of a
   // stream handed in leaves that one to the handler.
   void TakePreparedStream(TStream* Stream, bool Owns);
   // Lets go of the file being extracted (removed unless it was moved to its name).
   void DropExtractedFile();
-  template <class T>
-  const T& GetGuarded(TVazCompressionItemProperty Property, const T& Field) const {
-    CheckReadAccess(Property);
-    return Field;
-  }
 
-  struct TRareTexts {
-    std::string Comment;
-    std::string HostFS;
-    std::string Link;
-    std::string HardLink;
-    std::string PackedExtension;
-    // The shared texts of an item without an archive to keep them.
-    std::string OwnHostOS, OwnMethod, OwnUser, OwnGroup;
-    // Of an added file with several names, so that the others can be stored as links to it.
-    std::optional<std::pair<uint64_t, uint64_t>> Identity;
-  };
-  using TRareText = std::string TRareTexts::*;
-  // The stored text, or an empty one when the block was never allocated.
-  const std::string& RareText(TRareText Text) const;
-  // Stores Value after the write guard; an empty value allocates no block.
-  void SetRareText(TVazCompressionItemProperty Property, TRareText Text, std::string Value);
-  // A shared text: Field points to the archive's copy of Value (to Own in the rare block for
-  // an item without an archive), or is null for an empty one.
-  static const std::string& SharedText(const std::string* Field);
-  void SetSharedText(TVazCompressionItemProperty Property, const std::string*& Field, TRareText Own,
-                     std::string Value);
-
-  // Grouped by size, so that the small fields share the gaps the large ones leave: a listing
-  // holds one item per entry.
   TVazCompressionArchive* FArchive;
-  TVazStreamHolder FStream;                 // handed in: SetStream, AddFile, an extraction's target
-  std::unique_ptr<TStream> FFileStream;     // opened by the item on FFileName, when none was handed in
-  std::string FFileName;
-  std::string FEngineTarget;  // the target the running extraction worked out, if FFileName holds it
-  TVazItemText FPackedName;
-  const std::string* FHostOS = nullptr;
-  const std::string* FMethod = nullptr;
-  const std::string* FUser = nullptr;
-  const std::string* FGroup = nullptr;
-  std::unique_ptr<TRareTexts> FRareTexts;
-  std::unique_ptr<TVazExtractedFile> FExtracted;  // while the engine writes the item itself
-  int64_t FPackedSize = 0;
-  int64_t FFileSize = 0;
-  TFileTime FCreationTime = 0;
-  TFileTime FLastAccessTime = 0;
-  TFileTime FLastWriteTime = 0;
+
+ private:
+  // The values given to the item (or loaded into it), each marked in Has; the others of a
+  // listed item come from the archive's listed entries on demand. Allocated on first write.
+  struct TOwnValues;
+  // The file, stream and extraction state of an item added from a file, given a stream or
+  // being extracted; freed when nothing is left in it.
+  struct TWorkState;
+  TOwnValues& Own();
+  TWorkState& Work();
+  void TrimWork();
+  // The extraction state's steps on the work block.
+  void NoteEngineTarget(std::string Target);
+  TStream* KeepExtractedFile(std::unique_ptr<TVazExtractedFile> File);
+  template <class T>
+  T OwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field) const;
+  template <class T, class V>
+  void SetOwnNumber(TVazCompressionItemProperty Property, T TOwnValues::*Field, V Value);
+  std::string ListedText(int Field) const;
+  std::string SharedText(TVazCompressionItemProperty Property, const std::string* TOwnValues::*Field) const;
+  void SetSharedText(TVazCompressionItemProperty Property, const std::string* TOwnValues::*Field, std::string Value);
+  std::string RareText(int Field) const;
+  void SetRareText(int Field, std::string Value);
+
+  // A listing holds one item per entry: what every item has is kept here, in a few words.
+  std::unique_ptr<TOwnValues> FOwn;
+  std::unique_ptr<TWorkState> FWork;
   TVazCompressionItemProperties FValidProperties;
   TVazCompressionItemProperties FModifiedProperties;
   uint32_t FPackedIndex = kVazNoPackedIndex;
-  uint32_t FAttributes = 0;
-  uint32_t FCRC = 0;
-  uint32_t FPosixAttrib = 0;
   int32_t FExtractionError = 0;
-  uint32_t FOwnerId = 0;
-  uint32_t FGroupId = 0;
-  bool FHasOwnerIds = false;
-  bool FOwnsHandedIn = false;  // OwnsStream while no stream is handed in
-  bool FSelected = false;
-  bool FEncrypted = false;
+  bool FOwnsHandedIn : 1 = false;  // OwnsStream while no stream is handed in
+  bool FSelected : 1 = false;
+  bool FListed : 1 = false;  // reads what it was not given from the archive's listed entries
+  bool FListedDirectory : 1 = false;  // the listed entry is a folder
+  bool FListedHardLink : 1 = false;   // the listed entry is another name of a file before it
   TVazCompressionOperationSuccess FOperationSuccess = osNoOperation;
   TVazExtractionRefusal FExtractionRefusal = erNone;
 };
