@@ -10,6 +10,18 @@ TVazExtractionGate::TVazExtractionGate(TVazCompressionArchive& Archive, size_t S
   FArchive.SetProgressMax(FMax);
 }
 
+TVazEventHold::TVazEventHold(std::mutex& Lock) : FLock(Lock) {
+  // About the time of a short event: past it the holder is likely busy and sleeping is better.
+  constexpr int kSpins = 200;
+  for (int i = 0; i < kSpins; ++i) {
+    if (FLock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  FLock.lock();
+}
+
 bool TVazExtractionGate::Stopped() const { return FStopped.load() || FArchive.CancelCurrentOperation(); }
 
 void TVazExtractionGate::CheckStopped() const {

@@ -63,6 +63,20 @@ class TVazExtractionGate {
   bool FInSeen = false, FOutSeen = false;  // under FEvents: the ratio has had that side
 };
 
+// Holds a gate's event lock for a user event. The events are short and come once per item from
+// every handler: a thread first spins a little for the lock, as the holder is about to let it
+// go, rather than sleep in the system and be woken at once.
+class TVazEventHold {
+ public:
+  explicit TVazEventHold(std::mutex& Lock);
+  ~TVazEventHold() { FLock.unlock(); }
+  TVazEventHold(const TVazEventHold&) = delete;
+  TVazEventHold& operator=(const TVazEventHold&) = delete;
+
+ private:
+  std::mutex& FLock;
+};
+
 // A slot of a gate, handed to the extract callback of one run.
 struct TVazExtractionSlot {
   TVazExtractionGate* Gate = nullptr;

@@ -212,7 +212,7 @@ class TSerializedEvents {
     if (FExtract)
       FArchive.SetOnExtract([this, &Lock](TVazCompressionArchive* Sender, int32_t Index, std::string& FileName,
                                           TStream*& Stream, bool& OwnsStream) {
-        std::lock_guard<std::mutex> lock(Lock);
+        TVazEventHold hold(Lock);
         FArchive.SetCurrentItemIndex(Index);
         return FExtract(Sender, Index, FileName, Stream, OwnsStream);
       });
@@ -220,7 +220,7 @@ class TSerializedEvents {
       FArchive.SetOnExistingTarget([this, &Lock](TVazCompressionArchive* Sender, int32_t Index,
                                                  const std::string& Target, TVazExistingTarget Existing,
                                                  std::string& NewName) {
-        std::lock_guard<std::mutex> lock(Lock);
+        TVazEventHold hold(Lock);
         FArchive.SetCurrentItemIndex(Index);
         return FExisting(Sender, Index, Target, Existing, NewName);
       });
