@@ -38,7 +38,11 @@ void TTextOutput::WriteOut(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(FFd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // A write that takes nothing names no cause of its own.
+      if (FFailedWith == 0) FFailedWith = n < 0 ? errno : EIO;
+      return;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }

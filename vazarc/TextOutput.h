@@ -4,7 +4,8 @@
 // would cost every run of the program a good part of its memory before it does anything.
 // Standard output collects what it is given and writes it in large pieces, on Flush() or
 // when it is destroyed; standard error writes each piece at once. A write the system refuses
-// is dropped, as the streams dropped it.
+// drops that text and the output remembers why (FailedWith), so that the run can end with an
+// error instead of having lost text in silence.
 #include <charconv>
 #include <concepts>
 #include <mutex>
@@ -37,6 +38,8 @@ class TTextOutput {
   void Flush();
   // What was collected and not yet written (all of it without a descriptor).
   const std::string& Text() const { return FPending; }
+  // The errno of the first write the system refused; 0 while every write went through.
+  int FailedWith() const { return FFailedWith; }
 
  private:
   void WriteOut(std::string_view text);
@@ -44,6 +47,7 @@ class TTextOutput {
   int FFd;
   bool FBuffered;
   std::string FPending;
+  int FFailedWith = 0;
   std::mutex FLock;
 };
 

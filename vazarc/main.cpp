@@ -13,6 +13,8 @@
 #include "vazarc/Password.h"
 #include "vazarc/RunTimes.h"
 #include "vazarc/Session.h"
+#include "vazarc/StandardOutputSink.h"
+#include "vazarc/TextOutput.h"
 
 namespace vaz::cli {
 namespace {
@@ -128,7 +130,15 @@ int vaz::cli::Main(const std::vector<std::string>& args) {
   std::setlocale(LC_NUMERIC, "C");
   vaz::cli::InstallInterruptHandler();
   int code = vaz::cli::Run(args);
-  vaz::cli::StandardOutput().Flush();
+  vaz::cli::TTextOutput& out = vaz::cli::StandardOutput();
+  out.Flush();
+  // A listing or report that did not reach its reader is not a success, whatever the command
+  // made of its own work.
+  if (const int failed = out.FailedWith(); failed != 0 && code < vaz::cli::kExitFatal) {
+    vaz::cli::StandardError() << "vazarc: ERROR: cannot write to " + std::string(vaz::cli::kStandardOutputName) +
+                                     ": " + vaz::SysErrorMessage(failed) + '\n';
+    return vaz::cli::kExitFatal;
+  }
   return code;
 }
 

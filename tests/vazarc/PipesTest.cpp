@@ -44,8 +44,8 @@ TEST_F(TVazarcTest, StandardOutputTakesTheDataAsTheSevenZipCommandWritesIt) {
   EXPECT_FALSE(Exists("out"));
 }
 
-// Standard output or input that refuses the data is a fatal error (2, as the 7z command ends on
-// a full standard output), with a message that names the stream and the system's reason.
+// Standard output or input that refuses the data, or the text of a listing, is a fatal error (2,
+// as the 7z command ends on a full standard output when it writes data there), with a message that names the stream and the system's reason.
 TEST_F(TVazarcTest, AStandardStreamThatRefusesSaysWhichAndWhy) {
   MakeSampleTree("src");
   ASSERT_EQ(SevenZip({"a", "many.zip", "src"}).ExitCode, 0);
@@ -59,6 +59,9 @@ TEST_F(TVazarcTest, AStandardStreamThatRefusesSaysWhichAndWhy) {
       {" a -so -ttar new.tar src > /dev/full", "standard output", ENOSPC},
       {" a -so -tgzip new.gz src/docs/guide.txt > /dev/full", "standard output", ENOSPC},
       {" x -si -ttar -oout < .", "standard input", EISDIR},
+      // The text of a listing or a test is lost as surely as data.
+      {" l many.zip > /dev/full", "standard output", ENOSPC},
+      {" t many.zip > /dev/full", "standard output", ENOSPC},
   };
   for (const auto& row : rows) {
     const TRunResult ours = RunProgram({"bash", "-c", vazarc + row.Line}, Dir);
