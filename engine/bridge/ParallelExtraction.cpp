@@ -263,9 +263,9 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
   workers = static_cast<uint32_t>(std::min<UInt64>({workers, units.size(), 1 + kMemoryBudget / handlerBytes}));
   if (chosen) workers = static_cast<uint32_t>(std::min<UInt64>(workers, weight / (2 * openWeight)));
   if (workers < 2) return std::nullopt;
-  // The workers read nothing from the archive's own handler, which extracts beside them: the
-  // items hold their values until the extraction ends.
-  for (const UInt32 entry : Entries) TVazListedItems::Hold(Archive.Items(ItemOfEntry[entry]), true);
+  // The workers, and the events they call, read nothing from the archive's own handler, which
+  // extracts beside them: every item holds its values until the extraction ends.
+  for (int32_t i = 0; i < Archive.ItemCount(); ++i) TVazListedItems::Hold(Archive.Items(i), true);
 
   TVazExtractionGate gate(Archive, workers, size);
   TSerializedEvents events(*reader, gate.Events());

@@ -236,17 +236,20 @@ TEST_F(ParallelExtraction, ItemsAnswerTheSameOnTheWorkers) {
   std::mutex lock;
   std::set<std::thread::id> threads;
   std::vector<int32_t> differing;
+  // Every other item's, too, which an event may look at (the unselected first item's).
+  reader->SelectAll();
+  reader->Items(0).SetSelected(false);
   reader->SetOnExtract([&](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) {
     // The target the extraction worked out is the item's file name for the while.
     TItemSnapshot now = Snapshot(Sender->Items(Index));
     now.FileName.clear();
-    const bool same = now == before[static_cast<size_t>(Index)];
+    const bool same = now == before[static_cast<size_t>(Index)] && Snapshot(Sender->Items(0)) == before[0];
     std::lock_guard<std::mutex> hold(lock);
     threads.insert(std::this_thread::get_id());
     if (!same) differing.push_back(Index);
     return true;
   });
-  reader->ExtractAll(Path("out"), true);
+  reader->ExtractSelected(Path("out"), true);
   EXPECT_TRUE(differing.empty()) << differing.size();
   EXPECT_GT(threads.size(), 1u);
   for (int32_t i = 0; i < reader->ItemCount(); ++i) {
@@ -254,7 +257,9 @@ TEST_F(ParallelExtraction, ItemsAnswerTheSameOnTheWorkers) {
     EXPECT_FALSE(TVazListedItems::HoldsValues(reader->Items(i)));
     EXPECT_TRUE(TVazListedItems::ReadsEntries(reader->Items(i)));
   }
-  EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
+  std::map<std::string, std::string> expected = FilesBelow("src");
+  expected.erase(reader->Items(0).PackedName());
+  EXPECT_EQ(FilesBelow("out"), expected);
 }
 
 // Streams OnExtract hands out, one per item, get their item's data from whichever handler
