@@ -152,7 +152,7 @@ void TVazCompressionItem::DropExtractedFile() {
 }
 
 void TVazCompressionItem::NoteEngineTarget(std::string Target) {
-  if (!Target.empty() || FWork) Work().EngineTarget = std::move(Target);
+  if (!Target.empty() || FWork) Work().EngineTarget.Assign(Target);
 }
 
 TStream* TVazCompressionItem::KeepExtractedFile(std::unique_ptr<TVazExtractedFile> File) {
@@ -200,8 +200,8 @@ bool TVazCompressionItem::RemoveExtractedFile() {
 void TVazCompressionItem::EndExtraction() {
   DropExtractedFile();
   if (FWork) {
-    if (!FWork->EngineTarget.empty() && FWork->FileName == FWork->EngineTarget) FWork->FileName.clear();
-    FWork->EngineTarget.clear();
+    if (!FWork->EngineTarget.Empty() && FWork->FileName == FWork->EngineTarget.View()) FWork->FileName.clear();
+    FWork->EngineTarget.Assign({});
     TrimWork();
   }
   // What was copied from the listed entry for the extraction is read from it again.

@@ -75,7 +75,7 @@ struct TVazCompressionItem::TWorkState {
   uint32_t OwnerId = 0;
   uint32_t GroupId = 0;
   bool HasOwnerIds = false;
-  std::string EngineTarget;  // the target the running extraction worked out, if FileName holds it
+  TVazItemText EngineTarget;  // the target the running extraction worked out, if FileName holds it
 
   bool Empty() const { return !Stream && !FileStream && FileName.empty() && !Extracted && !HasOwnerIds; }
 };
