@@ -64,6 +64,10 @@ int RunExtraction(TSession& session, TMode mode) {
   // (names from several folders meet in one) and -so (one stream for all) need that order.
   if (mode == TMode::ExtractFlat || cl.ToStdout) archive->SetExtractionWorkers(1);
   else if (cl.Threads) archive->SetExtractionWorkers(*cl.Threads);
+  // t writes nothing: no target is worked out and checked for an item, which gets its
+  // counting sink when the library reaches it, and lets it go with its outcome.
+  const bool testing = mode == TMode::Test && !cl.ToStdout;
+  archive->SetWorksOutTargets(!testing);
 
   const int32_t count = archive->ItemCount();
   int32_t taken = 0;
@@ -115,8 +119,7 @@ int RunExtraction(TSession& session, TMode mode) {
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
       if (cl.ToStdout && archive->Items(index).Directory()) return false;
-      if (stream) return true;  // t: the item's sink, given before the extraction
-      // Items an archive read in one pass makes known only as it reaches them.
+      if (stream) return true;
       int64_t& count = counted[static_cast<size_t>(index)];
       stream = mode == TMode::Test ? static_cast<TStream*>(new TCountingSink(count)) : new TStandardOutputSink(count);
       ownsStream = true;
@@ -161,14 +164,6 @@ int RunExtraction(TSession& session, TMode mode) {
       }
     }
   };
-  // t writes nothing: each item has its sink before the extraction starts, so that no target
-  // is worked out and checked for it.
-  if (mode == TMode::Test && !cl.ToStdout)
-    for (int32_t i = 0; i < count; ++i) {
-      TVazCompressionItem& item = archive->Items(i);
-      if (!item.Selected()) continue;
-      item.SetStream(std::make_unique<TCountingSink>(counted[static_cast<size_t>(i)]));
-    }
   try {
     if (taken == count)
       archive->ExtractAll(destination, writes);
@@ -209,7 +204,7 @@ int RunExtraction(TSession& session, TMode mode) {
     const TVazCompressionOperationSuccess result = item.OperationSuccess();
     const TItemFate fate = fates[static_cast<size_t>(i)];
     // t works out no targets; a name that extraction would refuse is still reported so.
-    const TVazExtractionRefusal refusal = mode == TMode::Test && !cl.ToStdout
+    const TVazExtractionRefusal refusal = testing
                                               ? (name.empty() ? erNone : ExtractionNameRefusal(name, item.Directory()))
                                               : item.ExtractionRefusal();
     if (refusal != erNone) {

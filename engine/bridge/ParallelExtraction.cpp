@@ -287,7 +287,7 @@ std::optional<HRESULT> ExtractInParallel(TVazCompressionArchive& Archive, IInArc
       const std::vector<UInt32> indices(Entries.begin() + static_cast<std::ptrdiff_t>(run->First),
                                         Entries.begin() + static_cast<std::ptrdiff_t>(run->First + run->Count));
       TComPtr<TVazSevenzipExtractCallback> callback(
-          new TVazSevenzipExtractCallback(&Archive, ItemOfEntry, TVazExtractionSlot{&gate, Slot, run->Size}));
+          new TVazSevenzipExtractCallback(&Archive, &ItemOfEntry, TVazExtractionSlot{&gate, Slot, run->Size}));
       callback->KeepFailuresIn(Failures);
       const HRESULT result = OwnHandler->Extract(indices.data(), static_cast<UInt32>(indices.size()), 0, callback.Get());
       if (Failed(result)) {

@@ -15,14 +15,20 @@ TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive*
                                                          std::vector<int32_t> ItemOfEntry, TVazExtractionSlot Slot)
     : FArchive(Archive), FItemOfEntry(std::move(ItemOfEntry)), FSlot(Slot) {}
 
+TVazSevenzipExtractCallback::TVazSevenzipExtractCallback(TVazCompressionArchive* Archive,
+                                                         const std::vector<int32_t>* SharedItemOfEntry,
+                                                         TVazExtractionSlot Slot)
+    : FArchive(Archive), FSharedItemOfEntry(SharedItemOfEntry), FSlot(Slot) {}
+
 int32_t TVazSevenzipExtractCallback::ItemOfEntry(UInt32 Index) {
   // Such a handler names its entries in order, one GetStream each.
-  if (Index >= FItemOfEntry.size() && FOnNewEntry) {
+  if (!FSharedItemOfEntry && Index >= FItemOfEntry.size() && FOnNewEntry) {
     FItemOfEntry.resize(static_cast<size_t>(Index) + 1, -1);
     FItemOfEntry[Index] = FOnNewEntry(Index);
   }
-  if (Index >= FItemOfEntry.size()) throw EArgumentException("Entry " + std::to_string(Index) + " out of range");
-  return FItemOfEntry[Index];
+  const std::vector<int32_t>& items = FSharedItemOfEntry ? *FSharedItemOfEntry : FItemOfEntry;
+  if (Index >= items.size()) throw EArgumentException("Entry " + std::to_string(Index) + " out of range");
+  return items[Index];
 }
 
 HRESULT TVazSevenzipExtractCallback::SetTotal(UInt64 Total) {
@@ -62,6 +68,8 @@ HRESULT TVazSevenzipExtractCallback::GetStream(UInt32 Index, ISequentialOutStrea
     TVazCompressionItem* item = itemIndex < 0 ? nullptr : &CallbackItem(*FArchive, static_cast<UInt32>(itemIndex));
     if (!item || !item->PrepareExtraction(itemIndex)) {
       FLastAnswer.store(laRefused);
+      // A refused item keeps its refusal and outcome, nothing of its target.
+      if (item) item->ReleaseExtractionTarget();
       return S_OK;
     }
     // A directory has no data: it exists once its target is prepared, and a stream would make
@@ -92,6 +100,9 @@ HRESULT TVazSevenzipExtractCallback::SetOperationResult(Int32 OpRes) {
       case NOperationResult::kOK:
         item.SetOperationSuccess(osOK);
         if (wrote) item.ApplyFileTimes();
+        // Done with: the item keeps its outcome, not its work state. One that failed on the way
+        // keeps its target for the message that names it.
+        if (item.OperationSuccess() == osOK) item.ReleaseExtractionTarget();
         return;
       case NOperationResult::kUnsupportedMethod: item.SetOperationSuccess(osUnsupportedMethod); break;
       case NOperationResult::kDataError: item.SetOperationSuccess(osDataError); break;

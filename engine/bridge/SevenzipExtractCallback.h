@@ -27,6 +27,10 @@ class TVazSevenzipExtractCallback final
   // The item streams it hands out keep their failures where it keeps its own.
   TVazSevenzipExtractCallback(TVazCompressionArchive* Archive, std::vector<int32_t> ItemOfEntry,
                               TVazExtractionSlot Slot = {});
+  // The same for one of the runs of an extraction on several threads, which share the
+  // extraction's ItemOfEntry: it stays where it is until the callback is gone.
+  TVazSevenzipExtractCallback(TVazCompressionArchive* Archive, const std::vector<int32_t>* SharedItemOfEntry,
+                              TVazExtractionSlot Slot);
 
   HRESULT SetTotal(UInt64 Total) override;
   HRESULT SetCompleted(const UInt64* CompleteValue) override;
@@ -62,6 +66,7 @@ class TVazSevenzipExtractCallback final
 
   TVazCompressionArchive* FArchive;
   std::vector<int32_t> FItemOfEntry;
+  const std::vector<int32_t>* FSharedItemOfEntry = nullptr;  // in place of FItemOfEntry when set
   std::function<int32_t(UInt32 Entry)> FOnNewEntry;
   const TVazExtractionSlot FSlot;
   // The item of the last GetStream, -1 for none.

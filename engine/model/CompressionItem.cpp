@@ -197,13 +197,16 @@ bool TVazCompressionItem::RemoveExtractedFile() {
   return DeleteFile(FWork->FileName);
 }
 
-void TVazCompressionItem::EndExtraction() {
+void TVazCompressionItem::ReleaseExtractionTarget() {
   DropExtractedFile();
-  if (FWork) {
-    if (!FWork->EngineTarget.Empty() && FWork->FileName == FWork->EngineTarget.View()) FWork->FileName.clear();
-    FWork->EngineTarget.Assign({});
-    TrimWork();
-  }
+  if (!FWork) return;
+  if (!FWork->EngineTarget.Empty() && FWork->FileName == FWork->EngineTarget.View()) FWork->FileName.clear();
+  FWork->EngineTarget.Assign({});
+  TrimWork();
+}
+
+void TVazCompressionItem::EndExtraction() {
+  ReleaseExtractionTarget();
   // What was copied from the listed entry for the extraction is read from it again.
   if (FOwn && FOwn->Loaded) {
     FOwn->Has &= ~FOwn->Loaded;

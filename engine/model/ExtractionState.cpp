@@ -230,7 +230,7 @@ bool TVazExtractionState::PrepareTarget(TVazCompressionArchive& Archive, int32_t
   item.FExtractionError = 0;
   std::string target;
   std::string relative;
-  if (FileName.empty() && !Stream) {
+  if (FileName.empty() && !Stream && FWorksOutTargets) {
     std::string name = item.PackedName();
     // The one item of a single-stream archive is named after the archive's first volume
     // (foo-1.2.3.tgz holds foo-1.2.3.tar); without one there is no name (EListError).

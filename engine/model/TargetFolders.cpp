@@ -236,7 +236,29 @@ bool TVazTargetFolders::TakeName(TVazTakenNames& Names, std::string_view Leaf) {
     Names.Unsure = true;
     return false;
   }
-  return Names.Hashes.insert(hash).second && !Names.Unsure;
+  return Names.Hashes.Insert(hash) && !Names.Unsure;
+}
+
+bool TVazNameHashes::Insert(uint64_t Hash) {
+  if (Hash == 0) Hash = 1;
+  if ((FCount + 1) * 2 > FPlaces.size()) Grow();
+  const size_t mask = FPlaces.size() - 1;
+  for (size_t at = (Hash ^ (Hash >> 29)) & mask;; at = (at + 1) & mask) {
+    if (FPlaces[at] == Hash) return false;
+    if (FPlaces[at] == 0) {
+      FPlaces[at] = Hash;
+      ++FCount;
+      return true;
+    }
+  }
+}
+
+void TVazNameHashes::Grow() {
+  std::vector<uint64_t> old(std::max<size_t>(16, FPlaces.size() * 2), 0);
+  old.swap(FPlaces);
+  FCount = 0;
+  for (const uint64_t hash : old)
+    if (hash != 0) (void)Insert(hash);
 }
 
 std::shared_ptr<TVazTakenNames> TVazTargetFolders::MadeHere(const std::string& Resolved) {

@@ -19,7 +19,6 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,11 +27,24 @@
 
 namespace vaz {
 
+// Hashes in one array with room for twice their number, where a set would take a node for
+// each: 0 marks a free place, so a hash of 0 is kept as 1 (two names that hash so look alike).
+class TVazNameHashes {
+ public:
+  // False when Hash was there already.
+  bool Insert(uint64_t Hash);
+
+ private:
+  void Grow();
+  std::vector<uint64_t> FPlaces;
+  size_t FCount = 0;
+};
+
 // The names taken in a folder an extraction made, by a hash of their letters in one case: two
 // names that hash alike are both looked at, never taken as free.
 struct TVazTakenNames {
   std::mutex Lock;
-  std::unordered_set<uint64_t> Hashes;
+  TVazNameHashes Hashes;
   bool Unsure = false;  // a name beyond ASCII came, whose case the file system may fold
 };
 

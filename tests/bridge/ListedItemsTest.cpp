@@ -155,6 +155,32 @@ TEST_P(AfterExtraction, ItemsKeepTheirOutcomeAndNothingElse) {
   EXPECT_EQ(ReadFile(Path("out/sub/b.data")), Content(70000, 2));
 }
 
+// While an extraction runs, only the item in hand holds work state: one done, extracted or
+// refused, keeps its outcome alone.
+TEST_F(ListedItems, OnlyTheItemInHandHoldsWorkState) {
+  auto reader = List("a.tar", "-ttar -snl");
+  ASSERT_TRUE(std::filesystem::create_directories(Path("out/a.txt")));
+  int asked = 0;
+  reader->SetOnExtract([&](TVazCompressionArchive*, int32_t index, auto&...) {
+    for (int32_t i = 0; i < reader->ItemCount(); ++i)
+      if (i != index) {
+        EXPECT_FALSE(TVazListedItems::HoldsWorkState(reader->Items(i))) << index << " " << i;
+      }
+    return ++asked, true;
+  });
+  EXPECT_THROW(reader->ExtractAll(Path("out"), true), EVazCompressionWriteError);
+  EXPECT_EQ(asked, reader->ItemCount());
+  for (int32_t i = 0; i < reader->ItemCount(); ++i) {
+    const TVazCompressionItem& item = reader->Items(i);
+    const bool clash = item.PackedName() == "a.txt";
+    EXPECT_EQ(item.ExtractionRefusal(), clash ? erClash : erNone) << item.PackedName();
+    if (!item.Directory()) {
+      EXPECT_EQ(item.OperationSuccess(), clash ? osWriteError : osOK) << item.PackedName();
+    }
+  }
+  EXPECT_EQ(ReadFile(Path("out/sub/b.data")), Content(70000, 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, AfterExtraction, ::testing::Values(1u, 4u),
                          [](const auto& info) { return std::to_string(info.param) + "Workers"; });
 

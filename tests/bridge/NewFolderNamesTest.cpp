@@ -86,6 +86,26 @@ class NewFolderNames : public BridgeTest, public ::testing::WithParamInterface<T
   }
 };
 
+// Enough names in one folder that the taken ones are kept anew several times, then an early
+// one again: still known as taken.
+TNameCase ManyNamesThenARepeat() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < 40; ++i) made.push_back("d/n" + std::to_string(i));
+    return made;
+  }();
+  TNameCase c{"ManyNamesThenARepeat", {}, {}, {}, 1, {}};
+  for (const std::string& name : names) {
+    c.Entries.push_back({name.c_str(), "x"});
+    c.Files[name] = "x";
+    c.Refusals.push_back(erNone);
+  }
+  c.Entries.push_back({names[3].c_str(), "again"});
+  c.Files[names[3]] = "again";
+  c.Refusals.push_back(erNone);
+  return c;
+}
+
 TEST_P(NewFolderNames, ComeOutAsInAFolderThatWasThere) {
   const TNameCase& c = GetParam();
   MakeTar();
@@ -131,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{eaRenameNew, "b"}},
                   {{"d/a", "one"}, {"d/b", "three"}},
                   2,
-                  {erNone, erNone, erNone}}),
+                  {erNone, erNone, erNone}},
+        ManyNamesThenARepeat()),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -160,6 +160,39 @@ TEST_P(BadNames, NothingLandsOutsideAndEachRefusalIsReported) {
   EXPECT_EQ(ReadText("deep/out/last.txt"), "x");
 }
 
+// Without targets worked out (a test into streams of the handler's), no name is refused and
+// nothing is made on disk: every item reaches the handler, nameless, and gets its data.
+TEST_P(BadNames, WithoutTargetsEveryItemGoesToTheHandlersStream) {
+  const std::vector<TStoredName> rows = Rows();
+  MakeArchive(rows);
+  std::filesystem::create_directories(Path("deep/out"));
+  std::vector<std::unique_ptr<TMemoryStream>> sinks(rows.size());
+  auto archive = GetParam().Create(Path(GetParam().Archive));
+  archive->ListFiles();
+  ASSERT_EQ(archive->ItemCount(), static_cast<int32_t>(rows.size()));
+  archive->SetWorksOutTargets(false);
+  archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& name, TStream*& stream, bool& owns) {
+    EXPECT_EQ(name, "") << index;
+    sinks[static_cast<size_t>(index)] = std::make_unique<TMemoryStream>();
+    stream = sinks[static_cast<size_t>(index)].get();
+    owns = false;
+    return true;
+  });
+  archive->ExtractAll(Path("deep/out"), false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TVazCompressionItem& item = archive->Items(static_cast<int32_t>(i));
+    SCOPED_TRACE(PrintableName(rows[i].Name));
+    ASSERT_TRUE(sinks[i]);
+    EXPECT_EQ(item.ExtractionRefusal(), erNone);
+    EXPECT_EQ(item.OperationSuccess(), osOK);
+    if (!item.Directory()) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(sinks[i]->Memory()), sinks[i]->GetSize()), "x");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("deep/out")));
+  EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, BadNames,
     ::testing::Values(TFormatCase{"Tar", 't', "names.tar",

@@ -99,6 +99,12 @@ class VAZ_API TVazCompressionItem {
   // that extraction's destination, so that the next extraction works out its own. A target
   // set before the extraction, or one the extraction handler chose, stays.
   void EndExtraction();
+  // Called once the running extraction has recorded the item's outcome: forgets a target the
+  // engine worked out itself (the file is in place by then, or was refused), and frees the
+  // item's work block when nothing else is left in it, so that an extraction holds work state
+  // only for the items in hand. The values the item holds for the extraction stay until it
+  // ends (EndExtraction).
+  void ReleaseExtractionTarget();
 
   uint32_t Attributes() const;
   void SetAttributes(uint32_t Value);

@@ -62,9 +62,20 @@ class VAZ_API TVazExtractionState {
     FExtractionWorkers = Value;
   }
 
+  // Whether an extraction works out each item's target below the destination (true, the
+  // default). Without, OnExtract is asked for every item with the name and stream the item
+  // already has (none, unless given beforehand), no name is refused and nothing on disk is
+  // looked at for it: for runs that send the data elsewhere, such as a test into counting
+  // streams. A name the handler gives is taken as it is, as any name it chooses.
+  bool WorksOutTargets() const { return FWorksOutTargets; }
+  void SetWorksOutTargets(bool Value) {
+    GuardNotDecompressing();
+    FWorksOutTargets = Value;
+  }
+
  protected:
   // The target of item Index below FDestinationDir (a relative one taken from the working
-  // folder), unless FileName or Stream already name one; then OnExtract; then, unless the
+  // folder), unless FileName or Stream already name one or WorksOutTargets is off; then OnExtract; then, unless the
   // handler gave a stream, the place on disk: the folders (made when FAutoCreateSubDir) and,
   // for a file, a fresh temporary file beside the target that takes the target's name only
   // when its data is complete (the item's ApplyFileTimes). False, with nothing created and
@@ -89,6 +100,7 @@ class VAZ_API TVazExtractionState {
   std::string FDestinationDir;
   std::atomic<int32_t> FExtractingAllIndex{-1};
   uint32_t FExtractionWorkers = 0;
+  bool FWorksOutTargets = true;
   // The destination's folders while an extraction runs, and the archive's own files
   // (device, inode), which no item may replace.
   std::unique_ptr<TVazTargetFolders, TVazTargetFoldersRelease> FFolders;
