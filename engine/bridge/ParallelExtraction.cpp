@@ -115,7 +115,11 @@ bool NeedsArchiveOrder(const TVazCompressionArchive& Archive, const std::vector<
 std::vector<TUnit> Units(const TVazCompressionArchive& Archive, IInArchive* Handler, const std::vector<UInt32>& Entries,
                          const std::vector<int32_t>& ItemOfEntry, bool ByBlock) {
   std::vector<TUnit> units;
-  int64_t lastBlock = -1;
+  // The block of the last unit; -1 while it holds only entries with no data (folders, empty
+  // files), which lie between the files of a block in the archive's order. They go with the
+  // unit they meet, so that a block is never split: each part of a block would be decoded
+  // from the block's start on a handler of its own.
+  int64_t unitBlock = -1;
   for (size_t i = 0; i < Entries.size(); ++i) {
     const TVazCompressionItem& item = Archive.Items(ItemOfEntry[Entries[i]]);
     const UInt64 size =
@@ -126,12 +130,17 @@ std::vector<TUnit> Units(const TVazCompressionArchive& Archive, IInArchive* Hand
       if (Handler->GetProperty(Entries[i], kpidBlock, value.Put()) == S_OK && value.Type() == VT_UI4)
         block = value.Value().ulVal;
     }
-    if (block < 0 || block != lastBlock || units.empty()) units.push_back(TUnit{i, 0, 0, 0});
+    const bool joins = ByBlock && !units.empty() && (block < 0 || unitBlock < 0 || block == unitBlock);
+    if (!joins) {
+      units.push_back(TUnit{i, 0, 0, 0});
+      unitBlock = block;
+    } else if (block >= 0) {
+      unitBlock = block;
+    }
     TUnit& unit = units.back();
     ++unit.Count;
     unit.Size += size;
     unit.Weight += size + kItemWeight;
-    lastBlock = block;
   }
   return units;
 }

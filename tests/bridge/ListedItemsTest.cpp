@@ -81,7 +81,9 @@ TEST_P(ListedFormats, AnswerWhatItemsFilledAtOnceAnswer) {
     EXPECT_FALSE(TVazListedItems::HoldsWorkState(item));
   }
   for (int32_t i = reader->ItemCount() - 1; i >= 0; --i) EXPECT_EQ(reader->Items(i).FileSize(), Loaded(*reader, i).FileSize);
-  if (std::string(GetParam().Name) == "Tar") EXPECT_TRUE(link);
+  if (std::string(GetParam().Name) == "Tar") {
+    EXPECT_TRUE(link);
+  }
   EXPECT_EQ(hardLink, std::string(GetParam().Name) == "Tar");
 }
 
@@ -121,7 +123,9 @@ TEST_F(ListedItems, AValueGivenAfterTheListingWins) {
   EXPECT_EQ(Snapshot(item), expected);
   // The other items did not change.
   for (int32_t i = 0; i < reader->ItemCount(); ++i)
-    if (i != index) EXPECT_EQ(Snapshot(reader->Items(i)), Loaded(*reader, i)) << i;
+    if (i != index) {
+      EXPECT_EQ(Snapshot(reader->Items(i)), Loaded(*reader, i)) << i;
+    }
 }
 
 class AfterExtraction : public ListedItems, public ::testing::WithParamInterface<uint32_t> {};
@@ -148,7 +152,9 @@ TEST_P(AfterExtraction, ItemsKeepTheirOutcomeAndNothingElse) {
       EXPECT_EQ(item.OperationSuccess(), osWriteError);
     } else {
       EXPECT_EQ(item.ExtractionRefusal(), erNone) << item.PackedName();
-      if (!item.Directory()) EXPECT_EQ(item.OperationSuccess(), osOK) << item.PackedName();
+      if (!item.Directory()) {
+        EXPECT_EQ(item.OperationSuccess(), osOK) << item.PackedName();
+      }
     }
   }
   EXPECT_EQ(refused, 1);

@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <vazarchive/bridge/SevenzipDecompressArchive.h>
@@ -260,6 +263,61 @@ TEST_F(ParallelExtraction, ItemsAnswerTheSameOnTheWorkers) {
   std::map<std::string, std::string> expected = FilesBelow("src");
   expected.erase(reader->Items(0).PackedName());
   EXPECT_EQ(FilesBelow("out"), expected);
+}
+
+// How many descriptors of this process read File: one per handler that has it open.
+size_t OpenedTimes(const std::string& File) {
+  size_t opened = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code failed;
+    if (std::filesystem::read_symlink(fd.path(), failed) == File) ++opened;
+  }
+  return opened;
+}
+
+// A 7z block is decoded from its start, so a block split over handlers would be decoded once
+// per part: all items of a block come from one handler, also when folders and empty files (no
+// block of their own) lie before or between them in the archive's order, and an archive of one
+// block is read by one handler alone.
+TEST_F(ParallelExtraction, ABlockIsDecodedOnOneHandler) {
+  for (const char* switches : {"-ms=on", "-ms=10f"}) {
+    SCOPED_TRACE(switches);
+    Make("b.7z", switches);
+    // The block of every stored name, as the 7z command lists it.
+    std::map<std::string, std::string> blockOf;
+    std::string path;
+    std::istringstream listed(RunCommand("7z l -slt " + Quote(Path("b.7z"))).Output);
+    for (std::string line; std::getline(listed, line);) {
+      if (line.starts_with("Path = ")) path = line.substr(7);
+      if (line.starts_with("Block = ") && line.size() > 8) blockOf[path] = line.substr(8);
+    }
+    std::set<std::string> blocks;
+    for (const auto& [name, block] : blockOf) blocks.insert(block);
+    auto reader = Create("b.7z");
+    reader->SetExtractionWorkers(4);
+    reader->ListFiles();
+    std::mutex lock;
+    std::map<std::string, std::set<std::thread::id>> threadsOfBlock;
+    size_t mostOpened = 0;
+    reader->SetOnExtract([&](TVazCompressionArchive* Sender, int32_t Index, std::string&, TStream*&, bool&) {
+      const auto block = blockOf.find(Sender->Items(Index).PackedName());
+      std::lock_guard<std::mutex> hold(lock);
+      mostOpened = std::max(mostOpened, OpenedTimes(Path("b.7z")));
+      if (block != blockOf.end()) threadsOfBlock[block->second].insert(std::this_thread::get_id());
+      return true;
+    });
+    reader->ExtractAll(Path("out"), true);
+    ASSERT_EQ(threadsOfBlock.size(), blocks.size());
+    for (const auto& [block, on] : threadsOfBlock) EXPECT_EQ(on.size(), 1u) << "block " << block;
+    if (blocks.size() == 1) {
+      EXPECT_EQ(mostOpened, 1u);
+    } else {
+      EXPECT_GT(mostOpened, 1u);
+    }
+    EXPECT_EQ(FilesBelow("out"), FilesBelow("src"));
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::remove(Path("b.7z"));
+  }
 }
 
 // Streams OnExtract hands out, one per item, get their item's data from whichever handler
