@@ -100,12 +100,14 @@ int RunExtraction(TSession& session, TMode mode) {
     throw EVazCompressionError("cannot create the folder " + PrintableName(destination));
 
   std::vector<TItemFate> fates(static_cast<size_t>(count), ifNotReached);
-  std::vector<int64_t> counted(static_cast<size_t>(count), 0);
+  // The bytes each item decoded, where they are checked: t and -so.
+  const bool counts = mode == TMode::Test || cl.ToStdout;
+  std::vector<int64_t> counted(counts ? static_cast<size_t>(count) : 0, 0);
   archive->SetOnExtract([&](TVazCompressionArchive*, int32_t index, std::string& fileName, TStream*& stream,
                             bool& ownsStream) {
     if (learning && index >= 0 && index >= static_cast<int32_t>(fates.size()) && index < archive->ItemCount()) {
       fates.resize(static_cast<size_t>(index) + 1, ifNotReached);
-      counted.resize(static_cast<size_t>(index) + 1, 0);
+      if (counts) counted.resize(static_cast<size_t>(index) + 1, 0);
       TVazCompressionItem& item = archive->Items(index);
       item.SetSelected(filter.Takes(DisplayName(item)));
       if (!item.Selected()) return false;
@@ -114,7 +116,7 @@ int RunExtraction(TSession& session, TMode mode) {
     // A nameless stream read from a pipe (-si) is named stdin.
     if (fileName.empty() && mode != TMode::Test && !cl.ToStdout)
       fileName = IncludeTrailingPathDelimiter(destination) + kNamelessItemName;
-    if (mode == TMode::Test || cl.ToStdout) {
+    if (counts) {
       fates[static_cast<size_t>(index)] = ifGiven;
       // No file name: nothing on disk is created, timed or deleted for this item.
       fileName.clear();
@@ -221,7 +223,7 @@ int RunExtraction(TSession& session, TMode mode) {
     } else if (fate == ifNotReached) {
       // The library gave up before it: the archive's data ends or breaks there.
       session.Error(shown() + ": not " + (mode == TMode::Test ? "tested" : "extracted"));
-    } else if ((mode == TMode::Test || cl.ToStdout) && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
+    } else if (counts && !item.Directory() && item.ValidProperties().Contains(ipFileSize) &&
                counted[static_cast<size_t>(i)] != item.FileSize()) {
       session.Error(shown() + ": " + std::to_string(counted[static_cast<size_t>(i)]) + " bytes decoded, " +
                     std::to_string(item.FileSize()) + " expected");

@@ -241,7 +241,7 @@ bool TVazTargetFolders::TakeName(TVazTakenNames& Names, std::string_view Leaf) {
 
 bool TVazNameHashes::Insert(uint64_t Hash) {
   if (Hash == 0) Hash = 1;
-  if ((FCount + 1) * 2 > FPlaces.size()) Grow();
+  if ((FCount + 1) * 4 > FPlaces.size() * 3) Grow();
   const size_t mask = FPlaces.size() - 1;
   for (size_t at = (Hash ^ (Hash >> 29)) & mask;; at = (at + 1) & mask) {
     if (FPlaces[at] == Hash) return false;

@@ -27,8 +27,9 @@
 
 namespace vaz {
 
-// Hashes in one array with room for twice their number, where a set would take a node for
-// each: 0 marks a free place, so a hash of 0 is kept as 1 (two names that hash so look alike).
+// Hashes in one array with a quarter of its places free at least, where a set would take a
+// node for each: 0 marks a free place, so a hash of 0 is kept as 1 (two names that hash so
+// look alike).
 class TVazNameHashes {
  public:
   // False when Hash was there already.
