@@ -61,15 +61,19 @@ class Killed : public TVazarcTest {
 
   // Starts the update and kills it once the new archive has Threshold bytes, then Delay later
   // (Delay < 0: never, the run goes to its end); true when it was killed, false when it had
-  // finished first. Tail: how long the run went on after the threshold.
+  // finished first. Tail: how long the run went on after the threshold. Seen: the size the
+  // new archive had when it was first seen at or past the threshold (a slow poll can first
+  // see it complete, about to take its name).
   bool KillWhenTmpReaches(int64_t Threshold, std::chrono::microseconds Delay,
-                          std::chrono::microseconds* Tail = nullptr) const {
+                          std::chrono::microseconds* Tail = nullptr, int64_t* Seen = nullptr) const {
     using Clock = std::chrono::steady_clock;
     const int pid = StartProgram(UpdateArgs(), Dir);
     for (;;) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) return false;
-      if (WrittenFileSize(pid, Dir) >= Threshold) break;
+      const int64_t size = WrittenFileSize(pid, Dir);
+      if (Seen) *Seen = size;
+      if (size >= Threshold) break;
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     const Clock::time_point reached = Clock::now();
@@ -113,8 +117,10 @@ TEST_F(Killed, TheArchiveIsAlwaysTheOldOrTheNewOne) {
   for (size_t p = 0; p < points.size(); ++p) {
     SCOPED_TRACE("kill point " + std::to_string(p));
     WriteText("data.7z", Old);
-    const bool writing = points[p].Delay.count() == 0 && points[p].Threshold < newSize;
-    const bool stopped = KillWhenTmpReaches(points[p].Threshold, points[p].Delay);
+    int64_t seen = 0;
+    const bool stopped = KillWhenTmpReaches(points[p].Threshold, points[p].Delay, nullptr, &seen);
+    // Killed at once with a tenth or more of the archive still to write: killed while writing.
+    const bool writing = points[p].Delay.count() == 0 && seen < newSize - newSize / 10;
     killed += stopped;
     old += OldOrNew(newPaths);
     // The new archive has a name only for the instant of its replacement, at the end.
