@@ -39,7 +39,7 @@ int LinkUnnamed(int Descriptor, const TFolderHandle& Folder, const std::string& 
     }
     // Refused for want of the right (ENOENT, or EPERM from some filters): the /proc way is tried.
     if (errno != ENOENT && errno != EPERM) return errno;
-    if (known == TByDescriptor::nbYes) return errno == EPERM ? EPERM : ENOENT;
+    if (known == TByDescriptor::nbYes) return errno;
     Folder.NoteNamingByDescriptor(false);
   }
   return ::linkat(AT_FDCWD, DescriptorPath(Descriptor).c_str(), Folder.Handle(), Leaf.c_str(), AT_SYMLINK_FOLLOW) == 0

@@ -47,6 +47,12 @@ UInt64 TVazExtractionGate::CompletedSum() const {
   return sum;
 }
 
+std::pair<UInt64, UInt64> TVazExtractionGate::RatioSums() const {
+  UInt64 in = 0, out = 0;
+  for (const TSlot& slot : FSlots) in += slot.InDone + slot.InCurrent.load(), out += slot.OutDone + slot.OutCurrent.load();
+  return {in, out};
+}
+
 void TVazExtractionGate::Completed(size_t Slot, const UInt64* Value, int32_t Item) {
   if (!Value) return;
   CheckStopped();
@@ -83,8 +89,7 @@ void TVazExtractionGate::Ratio(size_t Slot, const UInt64* InSize, const UInt64* 
     FRatioKept.store(false);
     FInSeen = FInSeen || InSize;
     FOutSeen = FOutSeen || OutSize;
-    UInt64 in = 0, out = 0;
-    for (const TSlot& s : FSlots) in += s.InDone + s.InCurrent.load(), out += s.OutDone + s.OutCurrent.load();
+    const auto [in, out] = RatioSums();
     if (Item >= 0) FArchive.SetCurrentItemIndex(Item);
     go = FArchive.NotifyRatio(InSize ? static_cast<int64_t>(in) : -1, OutSize ? static_cast<int64_t>(out) : -1);
   }
@@ -98,8 +103,7 @@ void TVazExtractionGate::Flush() {
   std::lock_guard<std::mutex> lock(FEvents);
   if (FCompletedKept.exchange(false)) (void)FArchive.NotifyProgress(static_cast<int64_t>(CompletedSum()), FMax);
   if (FRatioKept.exchange(false) && (FInSeen || FOutSeen)) {
-    UInt64 in = 0, out = 0;
-    for (const TSlot& s : FSlots) in += s.InDone + s.InCurrent.load(), out += s.OutDone + s.OutCurrent.load();
+    const auto [in, out] = RatioSums();
     (void)FArchive.NotifyRatio(FInSeen ? static_cast<int64_t>(in) : -1, FOutSeen ? static_cast<int64_t>(out) : -1);
   }
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Types.h"
@@ -52,6 +53,8 @@ class TVazExtractionGate {
     std::atomic<UInt64> Current{0}, InCurrent{0}, OutCurrent{0};
   };
   UInt64 CompletedSum() const;
+  // What all slots read in and wrote out so far.
+  std::pair<UInt64, UInt64> RatioSums() const;
 
   TVazCompressionArchive& FArchive;
   std::mutex FEvents;
